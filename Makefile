@@ -1,0 +1,31 @@
+# The two set-up commands: `make run` and `make test`. Each installs what is missing first.
+JOBS ?= 2
+DATA_FILES := titel brannow tesk-ostrel vandrel-morrowsong vandrel-ashcloak tesk-runelace \
+  vandrel-velvetine tesk-bramblekin vandrel-frostember tesk-quillet vandrel-sunmantle \
+  tesk-flickwren vandrel-emberwitch menu
+
+.PHONY: run test deps build-release build-sanitize bench data clean
+
+deps:
+	@scripts/install-deps
+
+build-release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+build-sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+
+test: build-release build-sanitize
+	ctest --preset release -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+bench: build-release
+	build/release/bench/picshow-bench
+
+run: build-release
+	build/release/src/picshow
+
+clean:
+	rm -rf build

@@ -1,0 +1,147 @@
+#include "display/display.h"
+
+#include <cstdio>
+
+#include "platform/sound.h"
+
+int DisplayWidth;
+int DisplayHeight;
+HMODULE DirectDrawModule;
+IDirectDraw* DirectDrawObject;
+HWND DisplayWindow;
+IDirectDrawSurface* PrimarySurface;
+IDirectDrawSurface* BackBuffer;
+RowConverter ActiveRowConverter;
+WPARAM AppActive;
+WNDCLASSA DisplayWindowClass;
+
+namespace {
+
+struct ChainRequest {
+  std::uint32_t flags, backBufferCount, caps;
+};
+
+// Two back buffers, else one, else a lone primary (which then has no back buffer to give).
+constexpr ChainRequest ChainRequests[] = {
+    {DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 2,
+     DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY},
+    {DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 1,
+     DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY},
+    {DDSD_CAPS, 0, DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY},
+};
+
+constexpr std::uint32_t Depths[] = {32, 24, 16};
+
+int Fail(const char* reason) {
+  std::fprintf(stderr, "picshow: cannot set up the display: %s\n", reason);
+  return 0;
+}
+
+bool CreateDirectDraw() {
+  DirectDrawModule = LoadLibraryA("ddraw.dll");
+  if (!DirectDrawModule) return false;
+  auto create = reinterpret_cast<DirectDrawCreateFunction>(
+      GetProcAddress(DirectDrawModule, "DirectDrawCreate"));
+  return create && create(nullptr, &DirectDrawObject, nullptr) >= 0;
+}
+
+void CreateDisplayWindow(const char* name) {
+  DisplayWindowClass = {};
+  DisplayWindowClass.lpfnWndProc = WindowProc;
+  DisplayWindowClass.lpszClassName = name;
+  RegisterClassA(&DisplayWindowClass);
+  DisplayWindow = CreateWindowExA(0, name, name, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+}
+
+bool SetFirstDepth(int width, int height) {
+  for (std::uint32_t depth : Depths) {
+    if (DirectDrawObject->SetDisplayMode(width, height, depth) >= 0) return true;
+  }
+  return false;
+}
+
+bool CreateFlippingChain() {
+  for (const ChainRequest& request : ChainRequests) {
+    DDSURFACEDESC description{};
+    description.dwSize = sizeof description;
+    description.dwFlags = request.flags;
+    description.dwBackBufferCount = request.backBufferCount;
+    description.ddsCaps.dwCaps = request.caps;
+    if (DirectDrawObject->CreateSurface(&description, &PrimarySurface, nullptr) >= 0) return true;
+  }
+  return false;
+}
+
+bool GetBackBuffer() {
+  DDSCAPS caps{DDSCAPS_BACKBUFFER};
+  return PrimarySurface->GetAttachedSurface(&caps, &BackBuffer) >= 0;
+}
+
+bool ChooseRowConverter() {
+  DDPIXELFORMAT format{};
+  format.dwSize = sizeof format;
+  if (PrimarySurface->GetPixelFormat(&format) < 0 || !(format.dwFlags & DDPF_RGB)) return false;
+  ActiveRowConverter = SelectRowConverter(format.dwRGBBitCount, format.dwRBitMask,
+                                          format.dwGBitMask, format.dwBBitMask);
+  return ActiveRowConverter != nullptr;
+}
+
+[[noreturn]] void EndProgram() {
+  ShutdownDisplay();
+  ExitProcess(0);
+}
+
+}  // namespace
+
+int InitDisplay(const char* name, int width, int height) {
+  DisplayWidth = width;
+  DisplayHeight = height;
+  if (!CreateDirectDraw()) return Fail("the surface library is not available");
+  CreateDisplayWindow(name);
+  if (DirectDrawObject->SetCooperativeLevel(DisplayWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) < 0) {
+    return Fail("exclusive full-screen control was refused");
+  }
+  if (!SetFirstDepth(width, height)) return Fail("no display mode of 32, 24 or 16 bits");
+  if (!CreateFlippingChain()) return Fail("no primary surface");
+  if (!GetBackBuffer()) return Fail("no flipping chain");
+  if (!ChooseRowConverter()) return Fail("unsupported pixel format");
+  return 1;
+}
+
+LRESULT WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      EndProgram();
+    case WM_ACTIVATEAPP:
+      AppActive = wParam;
+      return 0;
+    case WM_SETCURSOR:
+      SetCursor(nullptr);
+      return 0;
+    case WM_KEYDOWN:
+      if ((wParam & 0xFF) == VK_ESCAPE) EndProgram();
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void ShutdownDisplay() {
+  if (PrimarySurface) {
+    PrimarySurface->Release();
+    PrimarySurface = nullptr;
+  }
+  if (DirectDrawObject) {
+    DirectDrawObject->RestoreDisplayMode();
+    DirectDrawObject->SetCooperativeLevel(DisplayWindow, DDSCL_NORMAL);
+    DirectDrawObject->Release();
+    DirectDrawObject = nullptr;
+  }
+  DestroyWindow(DisplayWindow);
+  if (DirectDrawModule) {
+    FreeLibrary(DirectDrawModule);
+    DirectDrawModule = nullptr;
+  }
+  BASS_Free();
+}

@@ -1,0 +1,27 @@
+// The show window, the full-screen display and its flipping chain, and their teardown.
+#pragma once
+#include <cstdint>
+
+#include "display/row_converters.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+// Written by InitDisplay and WindowProc; read by PresentFrame every frame.
+extern int DisplayWidth;
+extern int DisplayHeight;
+extern HMODULE DirectDrawModule;
+extern IDirectDraw* DirectDrawObject;
+extern HWND DisplayWindow;
+extern IDirectDrawSurface* PrimarySurface;
+extern IDirectDrawSurface* BackBuffer;
+extern RowConverter ActiveRowConverter;
+extern WPARAM AppActive;  // nonzero while the application is active
+extern WNDCLASSA DisplayWindowClass;
+
+// Opens the window and takes the display exclusively at width x height; 1 when ready,
+// 0 when any step failed (nothing acquired is released then).
+int InitDisplay(const char* name, int width, int height);
+// The show window's procedure: activation, cursor, and the orderly end on Escape or close.
+LRESULT WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+// Releases the display, the window, the surface module and the sound library.
+void ShutdownDisplay();

@@ -1,0 +1,20 @@
+// Conversion of frame-buffer rows into the pixel formats of the display's surfaces.
+#pragma once
+#include <cstdint>
+
+// Converts `count` consecutive 0x00RRGGBB pixels from `source` into `count` pixels of one
+// surface format written from `destination` on; touches no other memory.
+using RowConverter = void (*)(const std::uint32_t* source, void* destination, std::uint32_t count);
+
+// Display set-up picks the converter for the primary surface's format; null when unsupported.
+RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask,
+                                std::uint32_t greenMask, std::uint32_t blueMask);
+
+void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowBgr32(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowRgb24(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowBgr24(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowRgb565(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowBgr565(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowRgb555(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowBgr555(const std::uint32_t* source, void* destination, std::uint32_t count);

@@ -1,0 +1,40 @@
+// One full-screen picture, decoded once from a JPEG file, with its brightness and fades.
+#pragma once
+#include <cstdint>
+
+#include "picture/frame_buffer.h"
+
+// Milliseconds of the show clock, written by the frame loop; fades are measured in it.
+extern std::uint32_t ShowTime;
+
+constexpr std::uint32_t FullLevel = 256;   // brightness in 256ths: 0 black, 256 as decoded
+constexpr std::uint32_t FadeDuration = 1000;  // milliseconds of ShowTime
+
+class Picture {
+ public:
+  // Decodes the file at `path`; a missing or undecodable file gives a black picture and
+  // one line on stderr. The picture starts at level 0 with no fade running.
+  explicit Picture(const char* path);
+  // A black picture, for a slot whose picture could not be made.
+  Picture();
+
+  // Starts a fade at the current ShowTime unless one of the same kind is running.
+  void FadeIn();
+  void FadeOut();
+  // Advances the running fades from ShowTime and writes the picture at its level into the
+  // colour bytes of every FrameBuffer pixel.
+  void Render();
+
+  std::uint32_t Level = 0;
+  std::uint8_t* DecodedBytes = nullptr;  // the decoder's output, kept with the picture
+  std::uint32_t Pixels[FramePixelCount];  // the picture in the FrameBuffer's layout
+  std::uint32_t FadeInStart = 0;
+  std::uint32_t FadeOutStart = 0;
+  std::uint32_t FadeInActive = 0;
+  std::uint32_t FadeOutActive = 0;
+};
+
+// Writes each colour byte of `pixels` scaled by level/256 into `frame`; byte 3 of every
+// frame pixel keeps its value.
+void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
+                 std::uint32_t level);

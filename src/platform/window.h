@@ -1,0 +1,98 @@
+// Window system: the show window and its messages, keyboard state, the millisecond clock,
+// run-time modules and process exit. Every host implements all of it in its one file.
+//
+// Conventions for this header: handles are opaque pointers and null means "none"; calls that
+// report success return nonzero for success and 0 for failure.
+#pragma once
+#include <cstdint>
+
+struct WindowRecord;
+struct ModuleRecord;
+using HWND = WindowRecord*;
+using HMODULE = ModuleRecord*;
+using HCURSOR = void*;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using WNDPROC = LRESULT (*)(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+using FARPROC = void (*)();  // an entry of a run-time module; cast to its real type before calling
+
+struct WNDCLASSA {
+  std::uint32_t style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  void* hInstance;
+  void* hIcon;
+  HCURSOR hCursor;
+  void* hbrBackground;
+  const char* lpszMenuName;
+  const char* lpszClassName;
+};
+
+struct MSG {
+  HWND hwnd;  // null for a message posted to the thread rather than to a window
+  std::uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+constexpr std::uint32_t WM_CLOSE = 0x0010;
+constexpr std::uint32_t WM_QUIT = 0x0012;
+constexpr std::uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr std::uint32_t WM_SETCURSOR = 0x0020;
+constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+constexpr std::uint32_t WS_POPUP = 0x80000000;
+constexpr std::uint32_t PM_REMOVE = 1;
+
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_UP = 0x26;
+constexpr int VK_DOWN = 0x28;
+
+// The program's entry, defined by the program: the host's process start-up calls it once and
+// ends the process with its result.
+int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
+
+// Display set-up registers the show window's class once; the result is an atom, 0 on failure.
+std::uint16_t RegisterClassA(const WNDCLASSA* windowClass);
+// Display set-up creates the one show window; messages for it go to its class's procedure.
+HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title,
+                     std::uint32_t style, int x, int y, int width, int height, HWND parent,
+                     void* menu, void* instance, void* param);
+// The window procedure hands every message it does not handle here, for the default handling.
+LRESULT DefWindowProcA(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+// The window procedure hides the pointer with a null cursor; returns the previous cursor.
+HCURSOR SetCursor(HCURSOR cursor);
+// Display shutdown destroys the show window.
+int DestroyWindow(HWND window);
+
+// The frame's message pump: moves the next message for `window` (all windows when null)
+// into `message`; nonzero when one was there. Messages posted to the thread match only a
+// null filter. `first`/`last` of 0, 0 mean every message.
+int PeekMessageA(MSG* message, HWND window, std::uint32_t first, std::uint32_t last,
+                 std::uint32_t remove);
+// The message pump translates each message before dispatching it.
+int TranslateMessage(const MSG* message);
+// The message pump runs the window procedure of the message's window and returns its result.
+LRESULT DispatchMessageA(const MSG* message);
+// Presentation gives up the processor: 0 for the rest of the time slice, else milliseconds.
+void Sleep(std::uint32_t milliseconds);
+
+// The show polls keys once per frame: bit 15 set while the key is down, bit 0 set when it
+// was pressed since the previous query of that key (the query clears it). Nonzero = pressed.
+std::int16_t GetAsyncKeyState(int virtualKey);
+// The show clock: milliseconds since an arbitrary start, wrapping modulo 2^32.
+std::uint32_t GetTickCount();
+// Music set-up hands the foreground window to the sound library.
+HWND GetForegroundWindow();
+
+// Display set-up binds the surface API at run time: a module by name, null when absent.
+HMODULE LoadLibraryA(const char* name);
+// An entry of a loaded module by name, null when it has none.
+FARPROC GetProcAddress(HMODULE module, const char* name);
+// Display shutdown unloads the module.
+int FreeLibrary(HMODULE module);
+// The window procedure ends the process with this exit code after shutdown; never returns.
+[[noreturn]] void ExitProcess(std::uint32_t exitCode);

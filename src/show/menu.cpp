@@ -1,0 +1,3 @@
+#include "show/menu.h"
+
+void MenuStep() {}

@@ -1,0 +1,218 @@
+#include "picture/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "support/program_state.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("picshow-picture-" + name)).string();
+}
+
+std::unique_ptr<Picture> LoadFrom(const std::string& path) {
+  auto picture = std::make_unique<Picture>(path.c_str());
+  delete[] picture->DecodedBytes;
+  picture->DecodedBytes = nullptr;
+  return picture;
+}
+
+std::unique_ptr<Picture> Flat(std::uint32_t pixel) {
+  auto picture = std::make_unique<Picture>();
+  std::fill(std::begin(picture->Pixels), std::end(picture->Pixels), pixel);
+  return picture;
+}
+
+std::uint8_t Channel(std::uint32_t pixel, int byte) { return pixel >> (8 * byte) & 0xFF; }
+
+// Fade arithmetic: (elapsed x 256) / 1000, the fade ending only above 256.
+struct FadeCase {
+  std::uint32_t elapsed;
+  std::uint32_t level;
+  bool running;
+};
+
+TEST(PictureFade, FadeInLevelsOverTime) {
+  const FadeCase cases[] = {{0, 0, true},      {3, 0, true},      {500, 128, true},
+                            {999, 255, true},  {1000, 256, true}, {1003, 256, true},
+                            {1004, 256, false}, {9000, 256, false}};
+  for (const FadeCase& c : cases) {
+    auto picture = Flat(0x00C8C8C8);
+    ShowTime = 0xFFFFFF00;  // the clock wraps during the fade
+    picture->FadeIn();
+    ShowTime += c.elapsed;
+    picture->Render();
+    EXPECT_EQ(picture->Level, c.level) << c.elapsed << " ms";
+    EXPECT_EQ(picture->FadeInActive, c.running ? 1u : 0u) << c.elapsed << " ms";
+  }
+}
+
+TEST(PictureFade, FadeOutMirrorsFadeInAndStaysBlack) {
+  const FadeCase cases[] = {{0, 256, true}, {500, 128, true}, {1000, 0, true}, {1004, 0, false}};
+  for (const FadeCase& c : cases) {
+    auto picture = Flat(0x00C8C8C8);
+    ShowTime = 7000;
+    picture->FadeOut();
+    ShowTime += c.elapsed;
+    picture->Render();
+    EXPECT_EQ(picture->Level, c.level) << c.elapsed << " ms";
+    EXPECT_EQ(picture->FadeOutActive, c.running ? 1u : 0u) << c.elapsed << " ms";
+  }
+  auto picture = Flat(0x00C8C8C8);
+  ShowTime = 0;
+  picture->FadeOut();
+  ShowTime = 5000;
+  picture->Render();
+  ShowTime = 8000;
+  picture->Render();
+  EXPECT_EQ(picture->Level, 0u);
+}
+
+TEST(PictureFade, RepeatedStartKeepsTheFirstStart) {
+  auto picture = Flat(0x00FFFFFF);
+  ShowTime = 100;
+  picture->FadeIn();
+  ShowTime = 400;
+  picture->FadeIn();
+  ShowTime = 1100;
+  picture->Render();
+  EXPECT_EQ(picture->Level, 256u);
+}
+
+TEST(PictureFade, FadeOutDecidesWhileBothRun) {
+  auto picture = Flat(0x00FFFFFF);
+  ShowTime = 0;
+  picture->FadeIn();
+  picture->FadeOut();
+  picture->Render();
+  EXPECT_EQ(picture->Level, 256u) << "a fade-out starts from full brightness";
+
+  picture = Flat(0x00FFFFFF);
+  ShowTime = 0;
+  picture->FadeOut();
+  ShowTime = 500;
+  picture->FadeIn();
+  ShowTime = 1004;
+  picture->Render();
+  EXPECT_EQ(picture->Level, 0u);
+  EXPECT_EQ(picture->FadeOutActive, 0u);
+  ShowTime = 1020;
+  picture->Render();
+  EXPECT_EQ(picture->Level, 133u) << "the fade-in shows once the fade-out has ended";
+  ShowTime = 1500;
+  picture->Render();
+  EXPECT_EQ(picture->Level, 256u);
+}
+
+TEST(PictureRender, ScalesEachColourByteAndKeepsTheFourthByteOfTheFrame) {
+  struct {
+    std::uint32_t pixel, level, expected;
+  } cases[] = {
+      {0x00C8C8C8, 128, 0x00646464},  // 200 -> 100 at half level
+      {0x00FFFFFF, 255, 0x00FEFEFE},  // only 256 reproduces a byte
+      {0x00FFFFFF, 256, 0x00FFFFFF},
+      {0x00123456, 0, 0x00000000},
+      {0x00FF0080, 192, 0x00BF0060},
+  };
+  for (const auto& c : cases) {
+    auto picture = Flat(c.pixel);
+    picture->Level = c.level;
+    std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x7F000000u | 0x00ABCDEF);
+    picture->Render();
+    for (int i : {0, 1, 7, 8, 15, 16, 31, FramePixelCount - 1}) {
+      EXPECT_EQ(FrameBuffer[i], 0x7F000000u | c.expected) << "pixel " << i << " level " << c.level;
+    }
+  }
+}
+
+TEST(PictureLoad, ThreeChannelPictureFillsEveryPixelTopRowFirst) {
+  std::string path = TempPath("colour.jpg");
+  auto rgb = MarkedPicture(3, 640, 480);
+  WriteJpeg(path, 640, 480, 3, rgb, 100);
+  auto picture = LoadFrom(path);
+  EXPECT_EQ(picture->Level, 0u);
+  EXPECT_EQ(picture->FadeInActive | picture->FadeOutActive, 0u);
+  for (int i : {0, 1, 639, 640, 123456, FramePixelCount - 1}) {
+    std::uint32_t pixel = picture->Pixels[i];
+    EXPECT_EQ(pixel >> 24, 0u);
+    EXPECT_NEAR(Channel(pixel, 2), rgb[i * 3], 3) << i;  // red
+    EXPECT_NEAR(Channel(pixel, 1), rgb[i * 3 + 1], 3) << i;
+    EXPECT_NEAR(Channel(pixel, 0), rgb[i * 3 + 2], 3) << i;
+  }
+  std::remove(path.c_str());
+}
+
+TEST(PictureLoad, GreyAndCmykBecomeColours) {
+  std::string grey = TempPath("grey.jpg");
+  WriteJpeg(grey, 640, 480, 1, std::vector<std::uint8_t>(640 * 480, 90));
+  EXPECT_NEAR(LoadFrom(grey)->Pixels[1000] & 0xFFFFFF, 0x5A5A5A, 0x010101);
+  std::remove(grey.c_str());
+
+  // Stored CMYK is inverted: 255 is no ink. Full cyan on no black is (0, 255, 255).
+  std::string cmyk = TempPath("cmyk.jpg");
+  std::vector<std::uint8_t> inks;
+  for (int i = 0; i < 640 * 480; ++i) inks.insert(inks.end(), {0, 255, 255, 255});
+  WriteJpeg(cmyk, 640, 480, 4, inks, 100);
+  std::uint32_t pixel = LoadFrom(cmyk)->Pixels[5000];
+  EXPECT_NEAR(Channel(pixel, 2), 0, 3);
+  EXPECT_NEAR(Channel(pixel, 1), 255, 3);
+  EXPECT_NEAR(Channel(pixel, 0), 255, 3);
+  std::remove(cmyk.c_str());
+}
+
+TEST(PictureLoad, OtherSizesAreCentredCroppedOrFramed) {
+  struct {
+    int width, height;
+  } sizes[] = {{320, 240}, {641, 479}, {1000, 700}, {17, 1}};
+  for (const auto& size : sizes) {
+    std::string path = TempPath("size.jpg");
+    std::vector<std::uint8_t> white(std::size_t(size.width) * size.height * 3, 255);
+    WriteJpeg(path, size.width, size.height, 3, white, 100);
+    auto picture = LoadFrom(path);
+    int left = size.width >= 640 ? 0 : (640 - size.width) / 2;
+    int top = size.height >= 480 ? 0 : (480 - size.height) / 2;
+    int right = left + std::min(size.width, 640), bottom = top + std::min(size.height, 480);
+    for (int y = 0; y < 480; y += 7) {
+      for (int x = 0; x < 640; x += 3) {
+        bool inside = x >= left && x < right && y >= top && y < bottom;
+        EXPECT_EQ(picture->Pixels[y * 640 + x] > 0x00F0F0F0, inside)
+            << size.width << "x" << size.height << " at " << x << "," << y;
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+    std::remove(path.c_str());
+  }
+}
+
+TEST(PictureLoad, UnreadableFilesGiveABlackPictureAndSayWhy) {
+  std::string corrupt = TempPath("corrupt.jpg");
+  std::ofstream(corrupt) << "this is not a picture";
+  // A real picture whose frame header is changed to claim 65000 x 65000 pixels.
+  std::string huge = TempPath("huge.jpg");
+  WriteJpeg(huge, 16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 128));
+  {
+    std::fstream file(huge, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    file.seekp(frame + 5);
+    file.write("\xFD\xE8\xFD\xE8", 4);
+  }
+  for (const std::string& path : {TempPath("missing.jpg"), corrupt, huge}) {
+    ::testing::internal::CaptureStderr();
+    auto picture = LoadFrom(path);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    for (std::uint32_t pixel : picture->Pixels) ASSERT_EQ(pixel, 0u) << path;
+  }
+  std::remove(corrupt.c_str());
+  std::remove(huge.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "display/display.h"
+#include "show/show.h"
+#include "support/program_state.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
+
+// Runs the show over `positions`, one a frame, and stops after `frames` frames; `beforeStart`
+// runs on the fresh host before the program starts.
+int RunFrames(std::vector<std::uint32_t> positions, int frames, HeadlessConfig config = {},
+              const std::function<void()>& beforeStart = {}) {
+  EnterShowFolder();
+  config.Positions = std::move(positions);
+  auto onFlip = config.OnFlip;
+  config.OnFlip = [onFlip, frames](const HeadlessFrame& frame) {
+    if (onFlip) onFlip(frame);
+    if (frame.Index + 1 >= frames) HeadlessStop();
+  };
+  ResetAll(std::move(config));
+  if (beforeStart) beforeStart();
+  return RunProgram();
+}
+
+TEST(RowPassed, RangeSinceThePreviousFrame) {
+  struct {
+    std::uint32_t previous, current, target;
+    int passed;
+    std::uint32_t previousAfter;
+  } cases[] = {
+      {0, 0, 1, 0, 0},      {0, 1, 1, 1, 0},       {1, 1, 1, 1, 1},     {1, 2, 1, 1, 1},
+      {2, 3, 1, 0, 2},      {104, 108, 106, 1, 104}, {127, 0, 0, 1, 0},  // the row fell: 0..0
+      {126, 3, 1, 1, 0},    {60, 70, 1, 0, 60},    {47, 47, 48, 0, 47}, {0, 0xFFFF, 106, 1, 0},
+  };
+  for (const auto& c : cases) {
+    PreviousRow = c.previous;
+    CurrentRow = c.current;
+    EXPECT_EQ(RowPassed(c.target), c.passed) << c.previous << ".." << c.current << " vs " << c.target;
+    EXPECT_EQ(PreviousRow, c.previousAfter);
+  }
+}
+
+TEST(RowPassed, AFallStaysSeenByTheLaterTestsOfTheFrame) {
+  PreviousRow = 120;
+  CurrentRow = 50;
+  EXPECT_EQ(RowPassed(1), 1);
+  EXPECT_EQ(RowPassed(48), 1);
+  EXPECT_EQ(RowPassed(106), 0);
+}
+
+// When each picture's fades began, as frames (frame k runs at ShowTime 16 k); -1 for none.
+struct FadeStarts {
+  int fadeIn, fadeOut;
+};
+
+FadeStarts StartsOf(int index) {
+  const Picture& picture = *ShowPictures[index];
+  auto frameOf = [](std::uint32_t active, std::uint32_t start) { return active ? int(start / 16) : -1; };
+  return {frameOf(picture.FadeInActive, picture.FadeInStart), frameOf(picture.FadeOutActive, picture.FadeOutStart)};
+}
+
+TEST(Timeline, FadesStartAtTheirRows) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> positions;
+    int picture;
+    FadeStarts expected;
+  } cases[] = {
+      {"rows 0,1,1,1,2,3", {At(0, 0), At(0, 1), At(0, 1), At(0, 1), At(0, 2), At(0, 3)}, 0, {1, -1}},
+      {"first frame already past row 1", {At(0, 5), At(0, 6)}, 0, {0, -1}},
+      {"a frame from row 104 to 108", {At(2, 100), At(2, 104), At(2, 108)}, 2, {0, 2}},
+      {"order 3 row 127 to order 4 row 0, then 1", {At(3, 127), At(4, 0), At(4, 1)}, 4, {2, -1}},
+      {"order 3 row 126 to order 4 row 3", {At(3, 126), At(4, 3)}, 4, {1, -1}},
+      {"order 3 row 60 to order 4 row 70: no fall, no fade-in",
+       {At(3, 60), At(4, 70), At(4, 106)}, 4, {-1, 2}},
+      {"a position that stays at 0", {0}, 0, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    RunFrames(c.positions, int(c.positions.size()) + 2);
+    FadeStarts starts = StartsOf(c.picture);
+    EXPECT_EQ(starts.fadeIn, c.expected.fadeIn) << c.name;
+    EXPECT_EQ(starts.fadeOut, c.expected.fadeOut) << c.name;
+  }
+}
+
+TEST(Timeline, ARowHeldPastAFadeStartsItAgain) {
+  std::vector<std::uint32_t> positions(100, At(0, 1));
+  positions[0] = At(0, 0);
+  std::vector<std::uint32_t> levels;
+  RunFrames(positions, 70, {.OnFlip = [&](const HeadlessFrame&) { levels.push_back(ShowPictures[0]->Level); }});
+  // Started at frame 1 (16 ms); the render at 1024 ms ends it, the next frame starts again.
+  EXPECT_EQ(levels[63], 253u);
+  EXPECT_EQ(levels[64], 256u);
+  EXPECT_EQ(levels[65], 0u);
+  EXPECT_EQ(ShowPictures[0]->FadeInStart, 65u * 16);
+}
+
+TEST(Timeline, TheNextPictureIsRenderedAtRow48) {
+  std::vector<std::uint32_t> rendered;  // which frames advanced picture 1's fade
+  // Picture 1 was faded in by an earlier pass of order 1; order 0 reaches row 48 later.
+  std::vector<std::uint32_t> positions = {At(1, 0), At(1, 1), At(0, 0), At(0, 47), At(0, 48), At(0, 49), At(0, 50)};
+  RunFrames(positions, 8, {.OnFlip = [&](const HeadlessFrame&) { rendered.push_back(ShowPictures[1]->Level); }});
+  // Order 1 started picture 1's fade at 16 ms; its level moves only in frames that render it.
+  EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 0, 0, 0, 12, 16, 16, 16}));
+
+  // Order 12 has no next picture: nothing but the current one is rendered at row 48.
+  RunFrames({At(12, 47), At(12, 48)}, 3);
+  for (int index = 0; index < 12; ++index) EXPECT_EQ(ShowPictures[index]->Level, 0u);
+}
+
+TEST(Timeline, OrderThirteenHandsOverWithoutTouchingTheFrame) {
+  std::vector<std::uint32_t> levels;
+  int menuFrame = -1;
+  std::vector<std::uint32_t> firstPixel;
+  RunFrames({At(0, 0), At(0, 1), At(0, 40), At(13, 0), At(0, 1)}, 8, {.OnFlip = [&](const HeadlessFrame& frame) {
+               firstPixel.push_back(HeadlessPixel(frame, 320, 240));
+               if (CurrentIndex == FirstMenuEntry && menuFrame < 0) menuFrame = frame.Index;
+             }});
+  EXPECT_EQ(menuFrame, 3);
+  EXPECT_EQ(firstPixel[3], firstPixel[2]) << "no picture operation in the frame of order 13";
+  EXPECT_EQ(ShowPictures[0]->FadeOutActive, 0u) << "no fade-out at the hand-over";
+  EXPECT_EQ(CurrentIndex, FirstMenuEntry) << "order 0 later does not bring the timeline back";
+}
+
+TEST(Timeline, SpaceHandsOverAfterComposingItsFrame) {
+  struct Case {
+    const char* name;
+    std::function<void()> beforeStart;
+    std::function<void(int frame)> atFlip;
+    int menuFrame;      // the frame in which the hand-over happened
+    bool enterPending;  // after that frame
+  } cases[] = {
+      {"Space with Enter in frame 1", {},
+       [](int frame) {
+         if (frame == 0) HeadlessPressKey(VK_SPACE), HeadlessPressKey(VK_RETURN);
+       },
+       1, false},
+      {"order 13 with Enter pending", {}, [](int frame) { if (frame == 1) HeadlessPressKey(VK_RETURN); }, 3, true},
+      {"Space and order 13 together", {},
+       [](int frame) {
+         if (frame == 2) HeadlessPressKey(VK_SPACE), HeadlessPressKey(VK_RETURN);
+       },
+       3, false},
+      {"Space pressed while loading", [] { HeadlessPressKey(VK_SPACE); }, {}, 3, false},
+      {"Space held from the start", [] { HeadlessKeyDown(VK_SPACE); }, {}, 0, false},
+  };
+  for (const Case& c : cases) {
+    int menuFrame = -1;
+    bool enterPending = false;
+    HeadlessConfig config;
+    config.OnFlip = [&](const HeadlessFrame& frame) {
+      if (CurrentIndex == FirstMenuEntry) {
+        menuFrame = frame.Index;
+        enterPending = GetAsyncKeyState(VK_RETURN) != 0;
+        HeadlessStop();
+      }
+      if (c.atFlip) c.atFlip(frame.Index);
+    };
+    RunFrames({At(0, 1), At(0, 2), At(0, 3), At(13, 0)}, 6, config, c.beforeStart);
+    EXPECT_EQ(menuFrame, c.menuFrame) << c.name;
+    EXPECT_EQ(enterPending, c.enterPending) << c.name;
+  }
+}
+
+}  // namespace

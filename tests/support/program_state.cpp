@@ -1,0 +1,138 @@
+#include "support/program_state.h"
+
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "display/display.h"
+#include "picture/frame_buffer.h"
+#include "show/show.h"
+
+namespace {
+
+void DeletePicture(Picture*& picture) {
+  if (!picture) return;
+  delete[] picture->DecodedBytes;
+  delete picture;
+  picture = nullptr;
+}
+
+const char* const ShowFiles[] = {
+    "titel", "brannow", "tesk-ostrel", "vandrel-morrowsong", "vandrel-ashcloak",
+    "tesk-runelace", "vandrel-velvetine", "tesk-bramblekin", "vandrel-frostember",
+    "tesk-quillet", "vandrel-sunmantle", "tesk-flickwren", "vandrel-emberwitch", "menu"};
+
+}  // namespace
+
+void ResetProgramState() {
+  for (Picture*& picture : ShowPictures) DeletePicture(picture);
+  DeletePicture(MenuPicture);
+  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+  ShowTime = MusicHandle = StartTick = CurrentRow = PreviousRow = 0;
+  CurrentIndex = 0;
+  DisplayWidth = DisplayHeight = 0;
+  DirectDrawModule = nullptr;
+  DirectDrawObject = nullptr;
+  DisplayWindow = nullptr;
+  PrimarySurface = BackBuffer = nullptr;
+  ActiveRowConverter = nullptr;
+  AppActive = 0;
+  DisplayWindowClass = {};
+}
+
+void ResetAll(HeadlessConfig config) {
+  ResetProgramState();
+  HeadlessReset(std::move(config));
+}
+
+int RunProgram() {
+  static char commandLine[] = "";
+  return HeadlessRun([] { return WinMain(nullptr, nullptr, commandLine, 10); });
+}
+
+void WriteJpeg(const std::string& path, int width, int height, int channels,
+               const std::vector<std::uint8_t>& pixels, int quality) {
+  tjhandle handle = tjInitCompress();
+  int format = channels == 1 ? TJPF_GRAY : channels == 4 ? TJPF_CMYK : TJPF_RGB;
+  int subsampling = channels == 1 ? TJSAMP_GRAY : TJSAMP_444;
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  if (tjCompress2(handle, pixels.data(), width, 0, height, format, &jpeg, &size, subsampling,
+                  quality, 0) != 0) {
+    throw std::runtime_error(tjGetErrorStr2(handle));
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path);
+  std::fwrite(jpeg, 1, size, file);
+  std::fclose(file);
+  tjFree(jpeg);
+  tjDestroy(handle);
+}
+
+std::vector<std::uint8_t> MarkedPicture(int index, int width, int height) {
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* pixel = &rgb[(std::size_t(y) * width + x) * 3];
+      pixel[0] = std::uint8_t(40 + 15 * index + x / 16);
+      pixel[1] = std::uint8_t(200 - 11 * index + y / 16);
+      pixel[2] = std::uint8_t((60 + 37 * index) % 256);
+    }
+  }
+  return rgb;
+}
+
+void EnterShowFolder() {
+  static std::filesystem::path folder;
+  if (folder.empty()) {
+    folder = std::filesystem::temp_directory_path() / ("picshow-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "data");
+    for (int index = 0; index < 14; ++index) {
+      WriteJpeg((folder / "data" / (std::string(ShowFiles[index]) + ".jpg")).string(), 640, 480, 3,
+                MarkedPicture(index, 640, 480));
+    }
+    std::atexit([] { std::filesystem::remove_all(folder); });
+  }
+  std::filesystem::current_path(folder);
+}
+
+std::vector<std::string> CallsStartingWith(const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  for (const std::string& call : HeadlessCalls()) {
+    for (const std::string& prefix : prefixes) {
+      if (call.rfind(prefix, 0) == 0) {
+        found.push_back(call);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+namespace {
+constexpr int SampleStep = 1237;  // prime, so samples fall on every kind of row and column
+}
+
+std::vector<std::uint32_t> SampledFrame(const HeadlessFrame& frame) {
+  std::vector<std::uint32_t> samples;
+  for (int i = 0; i < FramePixelCount; i += SampleStep) {
+    samples.push_back(HeadlessPixel(frame, i % FrameWidth, i / FrameWidth));
+  }
+  return samples;
+}
+
+std::vector<std::uint32_t> SampledPicture(const Picture& picture, std::uint32_t level) {
+  std::vector<std::uint32_t> samples;
+  for (int i = 0; i < FramePixelCount; i += SampleStep) {
+    std::uint32_t scaled = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      scaled |= ((picture.Pixels[i] >> shift & 0xFF) * level >> 8) << shift;
+    }
+    samples.push_back(scaled);
+  }
+  return samples;
+}
