@@ -177,8 +177,12 @@ class Surface final : public IDirectDrawSurface {
     Host& host = TheHost();
     HeadlessFrame frame{host.flips++, host.elapsedMs, chain_->format, chain_->width,
                         chain_->height, chain_->pitch, chain_->buffers.front()};
-    if (host.config.OnFlip) host.config.OnFlip(frame);
-    if (host.config.KeepFrames) host.frames.push_back(std::move(frame));
+    if (host.config.KeepFrames) {
+      host.frames.push_back(std::move(frame));
+      if (host.config.OnFlip) host.config.OnFlip(host.frames.back());
+    } else if (host.config.OnFlip) {
+      host.config.OnFlip(frame);
+    }
   }
 
   std::shared_ptr<Chain> chain_;

@@ -1,3 +1,65 @@
 #include "show/menu.h"
 
-void MenuStep() {}
+#include <algorithm>
+
+#include "display/present.h"
+#include "platform/window.h"
+#include "show/show.h"
+
+std::uint32_t Viewing;
+std::uint32_t MenuFadeStarted;
+std::uint32_t TransitionStart;
+
+namespace {
+
+// Fades `leaving` to black over one second of frames presented here; then `arriving`
+// starts its fade-in, which the frame loop shows from the next frame on.
+void Transition(Picture& leaving, Picture& arriving) {
+  TransitionStart = ShowTime;
+  leaving.FadeOut();
+  while (ShowTime - TransitionStart < FadeDuration) {
+    UpdateShowTime();
+    leaving.Render();
+    PresentFrame(FrameBuffer);
+  }
+  arriving.FadeIn();
+}
+
+Picture& ChosenPicture() { return Shown(ShowPictures[CurrentIndex]); }
+
+void MenuFrame() {
+  Picture& menu = Shown(MenuPicture);
+  if (!MenuFadeStarted) {
+    menu.FadeIn();
+    MenuFadeStarted = 1;
+  }
+  menu.Render();
+  DrawMarker(MarkerRow(CurrentIndex), MarkerColumn);
+  if (GetAsyncKeyState(VK_UP)) --CurrentIndex;
+  if (GetAsyncKeyState(VK_DOWN)) ++CurrentIndex;
+  CurrentIndex = std::clamp(CurrentIndex, FirstMenuEntry, LastMenuEntry);
+  if (!GetAsyncKeyState(VK_RETURN)) return;
+  Viewing = 1;
+  Transition(menu, ChosenPicture());
+}
+
+void ViewerFrame() {
+  Picture& chosen = ChosenPicture();
+  chosen.Render();
+  if (!GetAsyncKeyState(VK_RETURN)) return;
+  Viewing = 0;
+  Transition(chosen, Shown(MenuPicture));
+}
+
+}  // namespace
+
+void MenuStep() {
+  if (Viewing) ViewerFrame();
+  else MenuFrame();
+}
+
+void DrawMarker(int row, int column) {
+  for (int y = row - 3; y <= row + 2; ++y) {
+    std::fill_n(&FrameBuffer[y * FrameWidth + column - 3], 6, MarkerColour);
+  }
+}

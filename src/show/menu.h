@@ -1,6 +1,20 @@
 // The menu of pictures and the viewer of the chosen one.
 #pragma once
+#include <cstdint>
+
+constexpr std::int32_t LastMenuEntry = 12;
+constexpr std::uint32_t MarkerColour = 0x00FFFFBF;
+constexpr int MarkerColumn = 90;
+
+extern std::uint32_t Viewing;          // 1 while a chosen picture is shown, 0 in the menu
+extern std::uint32_t MenuFadeStarted;  // set by the first menu frame
+extern std::uint32_t TransitionStart;  // ShowTime at which the running transition began
 
 // Called by the frame loop once per frame once the menu has taken over, before the frame
-// is presented; composes the menu's or the viewer's frame.
+// is presented; composes the menu's or the viewer's frame, and on Enter runs a one-second
+// fade to black that presents frames of its own.
 void MenuStep();
+// Writes the 6x6 marker square around (row, column) into the FrameBuffer, unclipped.
+void DrawMarker(int row, int column);
+// The FrameBuffer row of the marker point of menu entry `entry`.
+constexpr int MarkerRow(int entry) { return 24 * entry + 20; }

@@ -10,6 +10,7 @@
 
 #include "display/display.h"
 #include "picture/frame_buffer.h"
+#include "show/menu.h"
 #include "show/show.h"
 
 namespace {
@@ -42,6 +43,7 @@ void ResetProgramState() {
   ActiveRowConverter = nullptr;
   AppActive = 0;
   DisplayWindowClass = {};
+  Viewing = MenuFadeStarted = TransitionStart = 0;
 }
 
 void ResetAll(HeadlessConfig config) {

@@ -1,0 +1,230 @@
+#include "show/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "show/show.h"
+#include "support/program_state.h"
+
+namespace {
+
+constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
+
+// The marker point's row in a frame (-1 when no marker is drawn at column 90).
+int MarkerPointRow(const HeadlessFrame& frame) {
+  for (int y = 0; y < FrameHeight; ++y) {
+    if (HeadlessPixel(frame, MarkerColumn, y) == MarkerColour) return y + 3;
+  }
+  return -1;
+}
+
+struct Seen {
+  int markerRow;
+  std::int32_t index;
+  std::uint32_t viewing;
+  std::uint64_t elapsedMs;
+  std::vector<std::uint32_t> samples;
+};
+
+// Runs the show straight into the menu (order 13 in the first frame) for `flips` flips;
+// `script[k]` runs after flip k, so its keys reach the frames that follow.
+std::vector<Seen> RunMenu(int flips, std::map<int, std::function<void()>> script) {
+  EnterShowFolder();
+  std::vector<Seen> seen;
+  HeadlessConfig config{.Positions = {At(13, 0)}};
+  config.OnFlip = [&](const HeadlessFrame& frame) {
+    seen.push_back({MarkerPointRow(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)});
+    if (auto step = script.find(frame.Index); step != script.end()) step->second();
+    if (frame.Index + 1 >= flips) HeadlessStop();
+  };
+  ResetAll(config);
+  RunProgram();
+  return seen;
+}
+
+TEST(Menu, FirstFrameShowsTheMarkerAtFullColourOverABlackMenu) {
+  EnterShowFolder();
+  std::vector<HeadlessFrame> frames;
+  ResetAll({.Positions = {At(13, 0)}, .OnFlip = [](const HeadlessFrame& frame) {
+              if (frame.Index == 1) HeadlessStop();
+            }, .KeepFrames = true});
+  RunProgram();
+  ASSERT_EQ(HeadlessFrames().size(), 2u);
+  const HeadlessFrame& frame = HeadlessFrames()[1];
+  for (int y = 60; y < 76; ++y) {
+    for (int x = 82; x < 98; ++x) {
+      bool inSquare = y >= 65 && y <= 70 && x >= 87 && x <= 92;
+      EXPECT_EQ(HeadlessPixel(frame, x, y), inSquare ? MarkerColour : 0u) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(MenuPicture->FadeInActive, 1u);
+  EXPECT_EQ(MenuFadeStarted, 1u);
+}
+
+TEST(Menu, DrawMarkerCoversSixBySixWholePixels) {
+  std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x12345678u);
+  DrawMarker(MarkerRow(12), 90);
+  int covered = 0;
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x = 0; x < FrameWidth; ++x) {
+      bool inSquare = y >= 305 && y <= 310 && x >= 87 && x <= 92;
+      covered += inSquare;
+      ASSERT_EQ(FrameBuffer[y * FrameWidth + x], inSquare ? MarkerColour : 0x12345678u) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(covered, 36);
+}
+
+TEST(Menu, UpAndDownMoveTheSelectionWithinTwoToTwelve) {
+  struct Case {
+    const char* name;
+    std::map<int, std::function<void()>> script;
+    int flips;
+    std::vector<std::int32_t> indexes;  // CurrentIndex at flips 1, 2, ...
+  } cases[] = {
+      {"Up on entry 2", {{1, [] { HeadlessPressKey(VK_UP); }}}, 4, {2, 2, 2}},
+      {"a short Down press counts once", {{1, [] { HeadlessPressKey(VK_DOWN); }}}, 4, {2, 3, 3}},
+      {"Up and Down together cancel",
+       {{1, [] { HeadlessPressKey(VK_DOWN); }}, {2, [] { HeadlessPressKey(VK_UP), HeadlessPressKey(VK_DOWN); }}},
+       5, {2, 3, 3, 3}},
+      {"Down held from entry 2 stops at 12",
+       {{1, [] { HeadlessKeyDown(VK_DOWN); }}},
+       14, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Seen> seen = RunMenu(c.flips, c.script);
+    std::vector<std::int32_t> indexes;
+    for (std::size_t flip = 1; flip < seen.size(); ++flip) {
+      indexes.push_back(seen[flip].index);
+      // The marker shows the selection as it stood before the frame's keys.
+      EXPECT_EQ(seen[flip].markerRow, MarkerRow(seen[flip - 1].index)) << c.name << ", flip " << flip;
+    }
+    EXPECT_EQ(indexes, c.indexes) << c.name;
+  }
+}
+
+TEST(Menu, EnterFadesThroughBlackToTheChosenPictureAndBack) {
+  // Flip 1 is the first menu frame; Up and Enter reach frame 200 together (the menu has
+  // long faded in): the marker frame is never shown, the transition presents its own.
+  std::vector<Seen> seen = RunMenu(400, {{1, [] { HeadlessKeyDown(VK_DOWN); }},
+                                         {4, [] { HeadlessKeyUp(VK_DOWN); }},
+                                         {199, [] { HeadlessPressKey(VK_UP), HeadlessPressKey(VK_RETURN); }},
+                                         {330, [] { HeadlessPressKey(VK_RETURN); }}});
+  const int enter = 200;
+  EXPECT_EQ(seen[enter - 1].index, 5);
+  EXPECT_EQ(seen[enter].index, 4) << "Up and Enter together open the entry above";
+  EXPECT_EQ(seen[enter].samples, SampledPicture(*MenuPicture, 256)) << "first pass: full, no marker";
+  EXPECT_EQ(seen[enter + 31].samples, SampledPicture(*MenuPicture, 256 - 31 * 16 * 256 / 1000));
+  EXPECT_EQ(seen[enter + 63].samples, SampledPicture(*MenuPicture, 0)) << "the last pass is black";
+  EXPECT_EQ(seen[enter + 63].elapsedMs - seen[enter].elapsedMs, 1008u);
+  EXPECT_EQ(seen[enter + 64].samples, SampledPicture(*MenuPicture, 0)) << "presented once more";
+  EXPECT_EQ(ShowPictures[4]->FadeInStart, seen[enter + 63].elapsedMs) << "at the last pass";
+  EXPECT_EQ(seen[enter + 65].samples, SampledPicture(*ShowPictures[4], 8)) << "32 ms into the fade-in";
+  EXPECT_EQ(seen[enter + 65].markerRow, -1);
+  EXPECT_EQ(seen[329].samples, SampledPicture(*ShowPictures[4], 256));
+  // Enter in the viewer: the picture fades out, the menu fades in with the marker on 4.
+  EXPECT_EQ(seen[331].samples, SampledPicture(*ShowPictures[4], 256));
+  EXPECT_EQ(seen[331 + 63].samples, SampledPicture(*ShowPictures[4], 0));
+  EXPECT_EQ(seen[331 + 65].viewing, 0u);
+  EXPECT_EQ(seen[331 + 65].markerRow, MarkerRow(4));
+}
+
+TEST(Menu, EnterWhileTheMenuFadesInStartsFromFullBrightness) {
+  std::vector<Seen> seen = RunMenu(4, {{2, [] { HeadlessPressKey(VK_RETURN); }}});
+  EXPECT_EQ(seen[2].samples, SampledPicture(*MenuPicture, 16 * 256 / 1000));
+  EXPECT_EQ(seen[3].samples, SampledPicture(*MenuPicture, 256));
+}
+
+TEST(Menu, HeldEnterAlternatesBetweenMenuAndPicture) {
+  std::vector<Seen> seen = RunMenu(1 + 4 * 64, {{0, [] { HeadlessKeyDown(VK_RETURN); }}});
+  // Each transition is 64 flips with the last frame presented again; the frame after it
+  // sees Enter at once.
+  std::vector<std::uint32_t> viewing;
+  for (int flip = 1; flip < int(seen.size()); flip += 65) viewing.push_back(seen[flip].viewing);
+  EXPECT_EQ(viewing, (std::vector<std::uint32_t>{1, 0, 1, 0}));
+  EXPECT_EQ(seen[66].samples, SampledPicture(*ShowPictures[2], 256)) << "the picture jumps to full";
+}
+
+TEST(Menu, KeysDuringATransitionOrTheViewerCountOnce) {
+  // Enter during the transition into the viewer counts in the first frame after it; Up
+  // pressed twice while viewing moves the selection by one on the return.
+  std::vector<Seen> seen = RunMenu(200, {{1, [] { HeadlessPressKey(VK_DOWN), HeadlessPressKey(VK_RETURN); }},
+                                         {20, [] { HeadlessPressKey(VK_RETURN); }},
+                                         {40, [] { HeadlessPressKey(VK_UP); }},
+                                         {50, [] { HeadlessPressKey(VK_UP); }}});
+  EXPECT_EQ(seen[66].viewing, 1u);
+  EXPECT_EQ(seen[67].samples, SampledPicture(*ShowPictures[3], 256)) << "going back at once";
+  EXPECT_EQ(seen[2 * 65 + 2].viewing, 0u);
+  EXPECT_EQ(seen[2 * 65 + 2].index, 2);
+  EXPECT_EQ(seen[2 * 65 + 3].markerRow, MarkerRow(2));
+}
+
+TEST(Menu, EscapeEndsTheProgramInTheMiddleOfATransition) {
+  EnterShowFolder();
+  HeadlessConfig config{.Positions = {At(13, 0)}};
+  config.OnFlip = [](const HeadlessFrame& frame) {
+    if (frame.Index == 1) HeadlessPressKey(VK_RETURN);
+  };
+  for (std::uint32_t ending : {WM_KEYDOWN, WM_CLOSE}) {
+    ResetAll(config);
+    // After flip 20, in the middle of the transition that began with flip 2.
+    HeadlessAt(21 * 16, [ending] { ending == WM_CLOSE ? HeadlessPost(WM_CLOSE) : HeadlessPressKey(VK_ESCAPE); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(HeadlessFlipCount(), 21);
+    EXPECT_EQ(Viewing, 1u);
+  }
+}
+
+TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
+  EnterShowFolder();
+  // Thirteen orders of 32 frames (4 rows a frame), then order 13. Timeline frames last
+  // 260 ms, so that every fade ends within its order as with the real music; menu frames 16 ms.
+  std::vector<std::uint32_t> positions;
+  for (std::uint32_t order = 0; order < 13; ++order) {
+    for (std::uint32_t row = 0; row < 128; row += 4) positions.push_back(At(order, row));
+  }
+  positions.push_back(At(13, 0));
+  auto onTick = [](std::uint64_t elapsed, std::uint32_t step) {
+    return elapsed + (step == 16 && !MenuFadeStarted ? 260 : step);
+  };
+  struct Way {
+    const char* name;
+    int spaceAfterFlip;  // -1: the music hands over
+    int menuFlip;  // the first menu frame
+  } ways[] = {{"by order 13", -1, 13 * 32 + 1}, {"by Space", 35, 37}};
+  for (const Way& way : ways) {
+    int menuFlip = -1;
+    std::map<int, Seen> seen;
+    HeadlessConfig config{.OnTick = onTick, .Positions = positions};
+    config.OnFlip = [&](const HeadlessFrame& frame) {
+      int flip = frame.Index;
+      if (menuFlip < 0 && MenuFadeStarted) menuFlip = flip;
+      seen[flip] = {MarkerPointRow(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)};
+      if (flip == way.spaceAfterFlip) HeadlessPressKey(VK_SPACE);
+      if (menuFlip < 0) return;
+      int sinceMenu = flip - menuFlip;
+      if (sinceMenu == 70) HeadlessPressKey(VK_DOWN);
+      if (sinceMenu == 72) HeadlessPressKey(VK_RETURN);  // transition: flips +73 to +136
+      if (sinceMenu == 210) HeadlessPressKey(VK_RETURN);  // back: flips +211 to +274
+      if (sinceMenu == 350) HeadlessPressKey(VK_ESCAPE);
+    };
+    ResetAll(config);
+    EXPECT_EQ(RunProgram(), 0) << way.name;
+    ASSERT_EQ(menuFlip, way.menuFlip) << way.name;
+    // Order 1 is on show from flip 32; its fade-in began with the flip of rows 0 to 4.
+    EXPECT_EQ(seen[36].samples, SampledPicture(*ShowPictures[1], 3 * 260 * 256 / 1000)) << way.name;
+    const Seen& menu = seen[menuFlip + 70];
+    EXPECT_EQ(menu.markerRow, MarkerRow(2)) << way.name;
+    EXPECT_EQ(menu.samples, SampledPicture(*MenuPicture, 256)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 72].markerRow, MarkerRow(3)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 136].samples, SampledPicture(*MenuPicture, 0)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 205].samples, SampledPicture(*ShowPictures[3], 256)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 274].samples, SampledPicture(*ShowPictures[3], 0)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 345].samples, SampledPicture(*MenuPicture, 256)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 345].markerRow, MarkerRow(3)) << way.name;
+    EXPECT_EQ(HeadlessFlipCount(), menuFlip + 351) << way.name;
+  }
+}
+
+}  // namespace
