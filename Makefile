@@ -24,7 +24,12 @@ test: build-release build-sanitize
 bench: build-release
 	build/release/bench/picshow-bench
 
-run: build-release
+data: build-release
+	@for f in $(DATA_FILES:%=data/%.jpg) data/sulvane.mo3; do \
+	  [ -e $$f ] || { build/release/tools/picshow-demo-data data || exit 1; break; }; \
+	done
+
+run: data
 	build/release/src/picshow
 
 clean:

@@ -1,0 +1,70 @@
+#include "demo_set.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "jpeg_encode.h"
+#include "mo3_writer.h"
+#include "pictures.h"
+#include "tune.h"
+
+namespace demo {
+namespace {
+
+bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, path, error);
+  return !error;
+}
+
+}  // namespace
+
+std::vector<std::string> DemoFileNames() {
+  std::vector<std::string> names;
+  for (int index = 0; index < ShowPictureCount; index++) names.push_back(ShowPictureFileName(index));
+  names.push_back(MenuPictureFileName);
+  names.push_back(ModuleFileName);
+  return names;
+}
+
+std::vector<std::uint8_t> MakeDemoFile(const std::string& name) {
+  if (name == ModuleFileName) return mo3::WriteMo3(ComposeSulvane());
+  if (name == MenuPictureFileName) return EncodeJpeg(DrawMenuPicture(), JpegQuality);
+  for (int index = 0; index < ShowPictureCount; index++) {
+    if (name == ShowPictureFileName(index)) return EncodeJpeg(DrawShowPicture(index), JpegQuality);
+  }
+  return {};
+}
+
+WriteReport WriteDemoSet(const std::filesystem::path& folder, bool overwrite) {
+  WriteReport report;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    report.Error = "cannot create " + folder.string() + ": " + error.message();
+    return report;
+  }
+  for (const std::string& name : DemoFileNames()) {
+    std::filesystem::path path = folder / name;
+    if (!overwrite && std::filesystem::exists(path)) {
+      report.Kept++;
+      continue;
+    }
+    std::vector<std::uint8_t> bytes = MakeDemoFile(name);
+    if (bytes.empty() || !WriteFileReplacing(path, bytes)) {
+      report.Error = "cannot write " + path.string();
+      return report;
+    }
+    report.Written++;
+  }
+  return report;
+}
+
+}  // namespace demo
