@@ -130,6 +130,23 @@ TEST(Menu, EnterFadesThroughBlackToTheChosenPictureAndBack) {
   EXPECT_EQ(seen[331 + 65].markerRow, MarkerRow(4));
 }
 
+TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
+  EnterShowFolder();
+  struct {
+    std::uint32_t flipMs, lastPass;
+  } cases[] = {{16, 1008}, {20, 1000}, {7, 1001}};
+  for (const auto& c : cases) {
+    HeadlessConfig config{.FlipMs = c.flipMs, .Positions = {At(13, 0)}};
+    config.OnFlip = [](const HeadlessFrame& frame) {
+      if (frame.Index == 1) HeadlessPressKey(VK_RETURN);
+      if (frame.Index == 300) HeadlessStop();
+    };
+    ResetAll(config);
+    RunProgram();
+    EXPECT_EQ(ShowPictures[2]->FadeInStart - TransitionStart, c.lastPass) << c.flipMs << " ms a frame";
+  }
+}
+
 TEST(Menu, EnterWhileTheMenuFadesInStartsFromFullBrightness) {
   std::vector<Seen> seen = RunMenu(4, {{2, [] { HeadlessPressKey(VK_RETURN); }}});
   EXPECT_EQ(seen[2].samples, SampledPicture(*MenuPicture, 16 * 256 / 1000));
