@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Converts `count` consecutive 0x00RRGGBB pixels from `source` into `count` pixels of one
-// surface format written from `destination` on; touches no other memory.
+// surface format written from `destination` on (any alignment, little-endian, 3-byte pixels
+// packed); touches no other memory, and nothing at all when `count` is 0.
 using RowConverter = void (*)(const std::uint32_t* source, void* destination, std::uint32_t count);
 
 // Display set-up picks the converter for the primary surface's format; null when unsupported.

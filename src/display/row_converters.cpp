@@ -1,0 +1,155 @@
+// Conversion of frame-buffer rows into the pixel formats of the display's surfaces.
+#include "display/row_converters.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little,
+              "pixels are stored in host byte order, which surfaces expect to be little-endian");
+
+// The row loops are compiled for several x86-64 levels and the loader picks one per CPU.
+// AVX-512 pays only for the 16-bit packing: the 32-bit loops are bound by memory and the 24-bit
+// byte shuffles get slower, hence two lists.
+#if defined(__x86_64__)
+#define CLONED_UP_TO_AVX2 \
+  __attribute__((target_clones("default", "arch=x86-64-v2", "arch=x86-64-v3")))
+#define CLONED_UP_TO_AVX512 \
+  __attribute__((target_clones("default", "arch=x86-64-v2", "arch=x86-64-v3", "arch=x86-64-v4")))
+#else
+#define CLONED_UP_TO_AVX2
+#define CLONED_UP_TO_AVX512
+#endif
+
+namespace {
+
+// Stores FormPixel of each source pixel at consecutive Pixel-sized slots; inlined so that each
+// CPU-specific clone of the caller vectorises it for its own instruction set.
+template <typename Pixel, Pixel (*FormPixel)(std::uint32_t)>
+[[gnu::always_inline]] inline void ConvertEachPixel(const std::uint32_t* source, void* destination,
+                                                    std::uint32_t count) {
+  auto* out = static_cast<unsigned char*>(destination);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Pixel pixel = FormPixel(source[i]);
+    std::memcpy(out + i * sizeof(Pixel), &pixel, sizeof(Pixel));
+  }
+}
+
+// Copies three of each source pixel's bytes (0 blue, 1 green, 2 red) into packed 3-byte pixels.
+template <int FirstByte, int SecondByte, int ThirdByte>
+[[gnu::always_inline]] inline void PackColourBytes(const std::uint32_t* source, void* destination,
+                                                   std::uint32_t count) {
+  const auto* in = reinterpret_cast<const unsigned char*>(source);
+  auto* out = static_cast<unsigned char*>(destination);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[3 * i] = in[4 * i + FirstByte];
+    out[3 * i + 1] = in[4 * i + SecondByte];
+    out[3 * i + 2] = in[4 * i + ThirdByte];
+  }
+}
+
+std::uint32_t Unchanged(std::uint32_t pixel) { return pixel; }
+
+std::uint32_t SwapRedAndBlue(std::uint32_t pixel) {
+  return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+}
+
+// The 16-bit packers work on 16-bit halves of the source pixel, which vectorises into
+// half-width lanes: the low half holds green and blue, the high half red (and the top byte).
+std::uint16_t GreenBlueHalf(std::uint32_t pixel) { return static_cast<std::uint16_t>(pixel); }
+std::uint16_t RedHalf(std::uint32_t pixel) { return static_cast<std::uint16_t>(pixel >> 16); }
+
+// Packs the top 5 bits of `upper`'s low byte into the highest field, the top GreenBits bits of
+// green into bits 5 up, and the top 5 bits of `lower`'s low byte into bits 0-4.
+template <int GreenBits>
+std::uint16_t Pack16(std::uint16_t upper, std::uint16_t greenBlue, std::uint16_t lower) {
+  constexpr int greenMask = ((1 << GreenBits) - 1) << 5;
+  return static_cast<std::uint16_t>(((upper & 0xF8) << (GreenBits + 2)) |
+                                    ((greenBlue >> (11 - GreenBits)) & greenMask) |
+                                    ((lower >> 3) & 0x1F));
+}
+
+std::uint16_t ToRgb565(std::uint32_t pixel) {
+  return Pack16<6>(RedHalf(pixel), GreenBlueHalf(pixel), GreenBlueHalf(pixel));
+}
+std::uint16_t ToBgr565(std::uint32_t pixel) {
+  return Pack16<6>(GreenBlueHalf(pixel), GreenBlueHalf(pixel), RedHalf(pixel));
+}
+std::uint16_t ToRgb555(std::uint32_t pixel) {
+  return Pack16<5>(RedHalf(pixel), GreenBlueHalf(pixel), GreenBlueHalf(pixel));
+}
+std::uint16_t ToBgr555(std::uint32_t pixel) {
+  return Pack16<5>(GreenBlueHalf(pixel), GreenBlueHalf(pixel), RedHalf(pixel));
+}
+
+struct SurfaceFormat {
+  std::uint32_t bitCount;
+  std::uint32_t redMask;
+  std::uint32_t greenMask;
+  std::uint32_t blueMask;
+  RowConverter converter;
+};
+
+constexpr SurfaceFormat SupportedFormats[] = {
+    {32, 0xFF0000, 0xFF00, 0xFF, ConvertRowRgb32},
+    {32, 0xFF, 0xFF00, 0xFF0000, ConvertRowBgr32},
+    {24, 0xFF0000, 0xFF00, 0xFF, ConvertRowRgb24},
+    {24, 0xFF, 0xFF00, 0xFF0000, ConvertRowBgr24},
+    {16, 0xF800, 0x7E0, 0x1F, ConvertRowRgb565},
+    {16, 0x1F, 0x7E0, 0xF800, ConvertRowBgr565},
+    {16, 0x7C00, 0x3E0, 0x1F, ConvertRowRgb555},
+    {16, 0x1F, 0x3E0, 0x7C00, ConvertRowBgr555},
+};
+
+}  // namespace
+
+RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask,
+                                std::uint32_t greenMask, std::uint32_t blueMask) {
+  for (const SurfaceFormat& format : SupportedFormats) {
+    if (format.bitCount == bitCount && format.redMask == redMask &&
+        format.greenMask == greenMask && format.blueMask == blueMask) {
+      return format.converter;
+    }
+  }
+  return nullptr;
+}
+
+CLONED_UP_TO_AVX2
+void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint32_t, Unchanged>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
+void ConvertRowBgr32(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint32_t, SwapRedAndBlue>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
+void ConvertRowRgb24(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  PackColourBytes<0, 1, 2>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
+void ConvertRowBgr24(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  PackColourBytes<2, 1, 0>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void ConvertRowRgb565(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToRgb565>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void ConvertRowBgr565(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToBgr565>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void ConvertRowRgb555(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToRgb555>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void ConvertRowBgr555(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToBgr555>(source, destination, count);
+}
