@@ -61,9 +61,11 @@ struct HeadlessConfig {
   // 0 sends none.
   WPARAM ActivateOnExclusive = 1;
 
-  // Music: BASS_ChannelGetPosition returns these one per call; the last one repeats, and 0
-  // when there are none.
+  // Music: BASS_ChannelGetPosition returns these one per call; the last one repeats. When
+  // there are none, the module is played for real: frame f of it is heard f / rate seconds
+  // after BASS_MusicPlayEx, and the position is the row heard at the virtual time of the call.
   std::vector<std::uint32_t> Positions{};
+  bool KeepAudio = false;  // keep the played music for HeadlessAudio
 
   // Frames and calls.
   std::function<void(const HeadlessFrame&)> OnFlip{};
@@ -99,6 +101,9 @@ void HeadlessAt(std::uint64_t elapsedMs, std::function<void()> event);
 std::uint64_t HeadlessElapsedMs();
 const std::vector<std::string>& HeadlessCalls();
 const std::vector<HeadlessFrame>& HeadlessFrames();
+// With KeepAudio: the interleaved stereo frames of the module played since the latest
+// BASS_Init, up to the frame heard now (or at BASS_Free).
+const std::vector<float>& HeadlessAudio();
 int HeadlessFlipCount();
 // The show window's state: created, destroyed, and messages waiting for it.
 bool HeadlessWindowExists();

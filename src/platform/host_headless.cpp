@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "platform/music.h"
 #include "platform/sound.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -467,11 +468,76 @@ void ExitProcess(std::uint32_t exitCode) {
   throw Exit{int(exitCode)};
 }
 
-// ---- sound library: a scripted position ----
+// ---- sound library: a scripted position, or the module played on the virtual clock ----
+
+namespace {
+
+constexpr std::uint32_t TheMusicHandle = 1;
+constexpr std::uint64_t RenderChunkFrames = 65536;
+
+// Lives from one BASS_Init to the next, so that the audio outlasts BASS_Free.
+struct HeadlessMusic {
+  int rate = 44100;
+  MusicPlayer* player = nullptr;
+  bool playing = false;
+  std::uint64_t playStartMs = 0;
+  std::uint64_t renderedFrames = 0;
+  std::vector<float> audio;
+};
+
+HeadlessMusic& TheMusic() {
+  static HeadlessMusic music;
+  return music;
+}
+
+bool PositionsScripted() { return !TheHost().config.Positions.empty(); }
+
+void ReleasePlayer() {
+  HeadlessMusic& music = TheMusic();
+  MusicFree(music.player);
+  music.player = nullptr;
+  music.playing = false;
+}
+
+// The latest frame whose time has come.
+std::uint64_t FrameHeardNow() {
+  const HeadlessMusic& music = TheMusic();
+  std::uint64_t sincePlay = TheHost().elapsedMs - std::min(TheHost().elapsedMs, music.playStartMs);
+  return sincePlay * std::uint64_t(music.rate) / 1000;
+}
+
+void RenderThrough(std::uint64_t frame) {
+  HeadlessMusic& music = TheMusic();
+  std::vector<float> scratch;
+  std::vector<float>& target = TheHost().config.KeepAudio ? music.audio : scratch;
+  while (music.renderedFrames <= frame) {
+    std::uint64_t count = std::min(frame + 1 - music.renderedFrames, RenderChunkFrames);
+    std::size_t start = target.size();
+    target.resize(start + 2 * count);
+    MusicRender(music.player, target.data() + start, int(count));
+    music.renderedFrames += count;
+    scratch.clear();
+  }
+}
+
+void RenderUntilNow() {
+  if (TheMusic().playing) RenderThrough(FrameHeardNow());
+}
+
+}  // namespace
+
+const std::vector<float>& HeadlessAudio() {
+  RenderUntilNow();
+  return TheMusic().audio;
+}
 
 int BASS_Init(int device, std::uint32_t rate, std::uint32_t flags, HWND window) {
   Record("BASS_Init(" + std::to_string(device) + "," + std::to_string(rate) + "," +
          std::to_string(flags) + "," + (window ? "window" : "null") + ")");
+  if (PositionsScripted()) return 1;
+  ReleasePlayer();
+  TheMusic() = HeadlessMusic{};
+  TheMusic().rate = int(rate);
   return 1;
 }
 
@@ -479,7 +545,15 @@ std::uint32_t BASS_MusicLoad(int memory, const char* file, std::uint64_t offset,
                              std::uint32_t length, std::uint32_t flags) {
   Record("BASS_MusicLoad(" + std::to_string(memory) + "," + file + "," + std::to_string(offset) +
          "," + std::to_string(length) + "," + std::to_string(flags) + ")");
-  return 1;
+  if (PositionsScripted()) return TheMusicHandle;
+  ReleasePlayer();
+  std::string error;
+  TheMusic().player = MusicLoad(file, TheMusic().rate, error);
+  if (!TheMusic().player) {
+    std::fprintf(stderr, "%s: %s\n", file, error.c_str());
+    return 0;
+  }
+  return TheMusicHandle;
 }
 
 int BASS_Start() {
@@ -487,9 +561,15 @@ int BASS_Start() {
   return 1;
 }
 
+// Plays from the start, whatever `position` asks for.
 int BASS_MusicPlayEx(std::uint32_t music, std::uint32_t position, int flags, int reset) {
   Record("BASS_MusicPlayEx(" + std::to_string(music) + "," + std::to_string(position) + "," +
          std::to_string(flags) + "," + std::to_string(reset) + ")");
+  if (PositionsScripted()) return 1;
+  HeadlessMusic& state = TheMusic();
+  if (music != TheMusicHandle || !state.player) return 0;
+  if (!state.playing) state.playStartMs = TheHost().elapsedMs;
+  state.playing = true;
   return 1;
 }
 
@@ -497,11 +577,17 @@ std::uint32_t BASS_ChannelGetPosition(std::uint32_t music) {
   Record("BASS_ChannelGetPosition(" + std::to_string(music) + ")");
   Host& host = TheHost();
   const auto& positions = host.config.Positions;
-  if (positions.empty()) return 0;
-  return positions[std::min(host.positionCalls++, positions.size() - 1)];
+  if (!positions.empty()) return positions[std::min(host.positionCalls++, positions.size() - 1)];
+  if (music != TheMusicHandle || !TheMusic().playing) return 0;
+  std::uint64_t frame = FrameHeardNow();
+  RenderThrough(frame);
+  return MusicPositionAt(TheMusic().player, frame);
 }
 
 int BASS_Free() {
   Record("BASS_Free()");
+  if (PositionsScripted()) return 1;
+  RenderUntilNow();
+  ReleasePlayer();
   return 1;
 }

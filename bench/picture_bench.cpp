@@ -1,0 +1,91 @@
+// Speed of composing a frame from a picture, and of loading the show's fourteen pictures
+// next to a bare TurboJPEG decode of the same files.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo_set.h"
+#include "picture/picture.h"
+
+namespace {
+
+// The default set, written once into a folder of its own.
+const std::vector<std::string>& PicturePaths() {
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("picshow-bench-" + std::to_string(getpid()));
+  static std::vector<std::string> paths = [] {
+    demo::WriteDemoSet(folder, false);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    std::vector<std::string> jpegs;
+    for (const std::string& name : demo::DemoFileNames()) {
+      if (name.ends_with(".jpg")) jpegs.push_back((folder / name).string());
+    }
+    return jpegs;
+  }();
+  return paths;
+}
+
+void ReleasePicture(Picture* picture) {
+  delete[] picture->DecodedBytes;
+  delete picture;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  Picture* picture = new Picture(PicturePaths()[0].c_str());
+  picture->Level = 200;
+  for (auto _ : state) {
+    picture->Render();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(sizeof FrameBuffer));
+  ReleasePicture(picture);
+}
+
+void BM_LoadShowPictures(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::string& path : PicturePaths()) {
+      Picture* picture = new Picture(path.c_str());
+      benchmark::DoNotOptimize(picture->Pixels[0]);
+      ReleasePicture(picture);
+    }
+  }
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  unsigned char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+// Reading each file and decoding it to blue-green-red rows, as the loader's decoder must.
+void BM_BareDecodeShowPictures(benchmark::State& state) {
+  tjhandle handle = tjInitDecompress();
+  for (auto _ : state) {
+    for (const std::string& path : PicturePaths()) {
+      std::vector<unsigned char> jpeg = ReadFile(path);
+      int width, height, subsampling, colourspace;
+      tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
+      auto* pixels = new unsigned char[std::size_t(width) * height * 3];
+      tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, width, 0, height, TJPF_BGR, 0);
+      benchmark::DoNotOptimize(pixels[0]);
+      delete[] pixels;
+    }
+  }
+  tjDestroy(handle);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderFrame);
+BENCHMARK(BM_BareDecodeShowPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShowPictures)->Unit(benchmark::kMillisecond);

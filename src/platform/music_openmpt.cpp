@@ -1,0 +1,141 @@
+// The module player on libopenmpt: renders one frame per read so that each row's first
+// frame is known exactly, and hands (frame, position) changes to the main thread through a
+// single-producer single-consumer ring.
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/music.h"
+
+namespace {
+
+struct PositionChange {
+  std::uint64_t Frame;
+  std::uint32_t Position;
+};
+
+constexpr std::uint64_t ChangeRingSize = 1024;  // rows the main thread may fall behind by
+
+bool ReadFile(const char* path, std::vector<char>& bytes, std::string& error) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char chunk[65536];
+  std::size_t read;
+  while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
+  bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) error = "read error";
+  return !failed;
+}
+
+}  // namespace
+
+struct MusicPlayer {
+  openmpt_module* Module = nullptr;
+  int Rate = 0;
+  // Audio thread only.
+  std::uint64_t RenderedFrames = 0;
+  std::uint32_t RenderedPosition = 0;
+  std::optional<PositionChange> Unpublished;  // the latest change that found the ring full
+  // The hand-over: slots [ChangesRead, ChangesWritten) hold changes not yet taken.
+  std::array<PositionChange, ChangeRingSize> Changes{};
+  std::atomic<std::uint64_t> ChangesWritten{0};
+  std::atomic<std::uint64_t> ChangesRead{0};
+  // Main thread only.
+  std::uint32_t AnsweredPosition = 0;
+};
+
+namespace {
+
+bool TryPublish(MusicPlayer& player, PositionChange change) {
+  std::uint64_t written = player.ChangesWritten.load(std::memory_order_relaxed);
+  if (written - player.ChangesRead.load(std::memory_order_acquire) == ChangeRingSize) return false;
+  player.Changes[written % ChangeRingSize] = change;
+  player.ChangesWritten.store(written + 1, std::memory_order_release);
+  return true;
+}
+
+void PublishWaitingChange(MusicPlayer& player) {
+  if (player.Unpublished && TryPublish(player, *player.Unpublished)) player.Unpublished.reset();
+}
+
+// A full ring keeps only the latest change, which goes out once there is room again.
+void Publish(MusicPlayer& player, PositionChange change) {
+  PublishWaitingChange(player);
+  if (player.Unpublished || !TryPublish(player, change)) player.Unpublished = change;
+}
+
+std::uint32_t CurrentPosition(openmpt_module* module) {
+  auto order = std::uint32_t(openmpt_module_get_current_order(module));
+  auto row = std::uint32_t(openmpt_module_get_current_row(module));
+  return (order & 0xFFFF) | row << 16;
+}
+
+}  // namespace
+
+MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
+  std::vector<char> bytes;
+  if (!ReadFile(path, bytes, error)) return nullptr;
+  const char* message = nullptr;
+  openmpt_module* module = openmpt_module_create_from_memory2(
+      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr, nullptr, &message, nullptr);
+  if (!module) {
+    error = std::string("not a module libopenmpt can read (") + (message ? message : "no reason given") + ")";
+    openmpt_free_string(message);
+    return nullptr;
+  }
+  openmpt_module_set_repeat_count(module, -1);
+  auto* player = new MusicPlayer;
+  player->Module = module;
+  player->Rate = rate;
+  return player;
+}
+
+void MusicRender(MusicPlayer* player, float* frames, int count) {
+  PublishWaitingChange(*player);
+  for (int i = 0; i < count; ++i) {
+    // A row begins on its first frame, and a read leaves the position at its last frame.
+    if (openmpt_module_read_interleaved_float_stereo(player->Module, player->Rate, 1, frames + 2 * i) == 0) {
+      std::fill(frames + 2 * i, frames + 2 * count, 0.0f);
+      return;
+    }
+    std::uint32_t position = CurrentPosition(player->Module);
+    if (position != player->RenderedPosition) Publish(*player, {player->RenderedFrames, position});
+    player->RenderedPosition = position;
+    ++player->RenderedFrames;
+  }
+}
+
+std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame) {
+  std::uint64_t read = player->ChangesRead.load(std::memory_order_relaxed);
+  std::uint64_t written = player->ChangesWritten.load(std::memory_order_acquire);
+  while (read < written && player->Changes[read % ChangeRingSize].Frame <= frame) {
+    player->AnsweredPosition = player->Changes[read % ChangeRingSize].Position;
+    ++read;
+  }
+  player->ChangesRead.store(read, std::memory_order_release);
+  return player->AnsweredPosition;
+}
+
+void MusicFree(MusicPlayer* player) {
+  if (!player) return;
+  openmpt_module_destroy(player->Module);
+  delete player;
+}
+
+std::uint64_t AudibleFrame(std::uint64_t delivered, double deliveredAtSeconds, std::uint64_t queuedAtDelivery,
+                           double nowSeconds, int rate) {
+  std::uint64_t earliest = delivered - std::min(queuedAtDelivery, delivered);
+  double played = std::max(0.0, (nowSeconds - deliveredAtSeconds) * rate);
+  return std::min(delivered, earliest + std::uint64_t(std::min(played, double(delivered - earliest))));
+}

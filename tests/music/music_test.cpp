@@ -1,0 +1,314 @@
+// The module player and the headless host's real playback, against libopenmpt's own row times.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "mo3_writer.h"
+#include "platform/music.h"
+#include "platform/sound.h"
+#include "show/show.h"
+#include "support/program_state.h"
+#include "tools/openmpt_probe.h"
+
+namespace {
+
+constexpr int Rate = 44100;
+
+constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
+
+mo3::Sample SquareSample() {
+  mo3::Sample sample;
+  sample.Name = "square";
+  for (int i = 0; i < 100; i++) sample.Frames.push_back(i < 50 ? 20000 : -20000);
+  sample.Loop = true;
+  sample.LoopEnd = 100;
+  return sample;
+}
+
+// One channel with a note at the top of every pattern; patterns[i] rows long.
+mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
+                   int restartOrder = 0) {
+  mo3::Song song;
+  song.Name = "music test";
+  song.Channels = 1;
+  song.Speed = speed;
+  song.Tempo = tempo;
+  song.RestartOrder = restartOrder;
+  song.Orders = std::move(orders);
+  for (int rows : patternRows) {
+    song.Patterns.push_back(mo3::EmptyPattern(rows, 1));
+    mo3::CellAt(song.Patterns.back(), 0, 0) = {60, 1, 64};
+  }
+  song.Samples = {SquareSample()};
+  return song;
+}
+
+std::string WriteSong(const mo3::Song& song, const std::string& path) {
+  std::vector<std::uint8_t> bytes = mo3::WriteMo3(song);
+  EXPECT_FALSE(bytes.empty());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+std::filesystem::path TempFolder() {
+  return std::filesystem::temp_directory_path() / ("picshow-music-" + std::to_string(getpid()));
+}
+
+// A path in a folder of this test process, removed when it ends.
+std::string TempPath(const std::string& name) {
+  [[maybe_unused]] static const bool made = [] {
+    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
+    return std::filesystem::create_directories(TempFolder());
+  }();
+  return (TempFolder() / name).string();
+}
+
+// Where libopenmpt says each row begins, in frames at Rate, for one pass of the song without
+// jumps; after the end the song goes on from its restart order.
+struct RowTimes {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> Starts;  // (first frame, position), in time order
+  std::uint64_t PassFrames = 0;
+  std::uint64_t RestartFrame = 0;
+};
+
+RowTimes ReferenceRowTimes(const mo3::Song& song) {
+  LoadedModule loaded = LoadModule(mo3::WriteMo3(song));
+  openmpt_module* module = loaded.Module.get();
+  RowTimes times;
+  for (int order = 0; order < int(song.Orders.size()); ++order) {
+    for (int row = 0; row < song.Patterns[song.Orders[order]].Rows; ++row) {
+      double seconds = openmpt_module_set_position_order_row(module, order, row);
+      times.Starts.emplace_back(std::llround(seconds * Rate), At(order, row));
+    }
+  }
+  std::sort(times.Starts.begin(), times.Starts.end());
+  times.PassFrames = std::llround(openmpt_module_get_duration_seconds(module) * Rate);
+  times.RestartFrame = std::llround(openmpt_module_set_position_order_row(module, song.RestartOrder, 0) * Rate);
+  return times;
+}
+
+std::uint32_t ReferencePositionAt(const RowTimes& times, std::uint64_t frame) {
+  if (frame >= times.PassFrames) {
+    frame = times.RestartFrame + (frame - times.PassFrames) % (times.PassFrames - times.RestartFrame);
+  }
+  auto after = std::upper_bound(times.Starts.begin(), times.Starts.end(),
+                                std::make_pair(frame, std::uint32_t(0xFFFFFFFF)));
+  return std::prev(after)->second;
+}
+
+std::string Describe(std::uint32_t position) {
+  return "order " + std::to_string(position & 0xFFFF) + " row " + std::to_string(position >> 16);
+}
+
+struct PlayerDeleter {
+  void operator()(MusicPlayer* player) const { MusicFree(player); }
+};
+using PlayerPtr = std::unique_ptr<MusicPlayer, PlayerDeleter>;
+
+PlayerPtr LoadPlayer(const mo3::Song& song, const std::string& name) {
+  std::string error;
+  PlayerPtr player(MusicLoad(WriteSong(song, TempPath(name)).c_str(), Rate, error));
+  EXPECT_NE(player, nullptr) << error;
+  return player;
+}
+
+void Render(MusicPlayer* player, std::uint64_t frames) {
+  std::vector<float> buffer(2 * 4096);
+  for (std::uint64_t done = 0; done < frames;) {
+    int count = int(std::min<std::uint64_t>(4096, frames - done));
+    MusicRender(player, buffer.data(), count);
+    done += std::uint64_t(count);
+  }
+}
+
+// Ticks of 441, 882 and 735 frames. (libopenmpt renders a tick that is not a whole number of
+// frames rounded down, so its rows then drift from the times it gives for them.)
+TEST(MusicPlayer, EachRowBeginsOnTheFrameLibopenmptGivesForIt) {
+  const mo3::Song songs[] = {TestSong(1, 250, {0, 1, 2}, {5, 3, 4}), TestSong(3, 125, {1, 0}, {4, 2}),
+                             TestSong(2, 150, {0, 0, 1}, {6, 7})};
+  for (const mo3::Song& song : songs) {
+    SCOPED_TRACE("tempo " + std::to_string(song.Tempo));
+    PlayerPtr player = LoadPlayer(song, "rows.mo3");
+    RowTimes times = ReferenceRowTimes(song);
+    EXPECT_EQ(MusicPositionAt(player.get(), 0), 0u) << "before the first render";
+    std::uint64_t rendered = 0;
+    for (auto [start, position] : times.Starts) {
+      if (start == 0) continue;
+      Render(player.get(), start + 1 - rendered);
+      rendered = start + 1;
+      EXPECT_EQ(MusicPositionAt(player.get(), start - 1), ReferencePositionAt(times, start - 1)) << "frame " << start - 1;
+      EXPECT_EQ(MusicPositionAt(player.get(), start), position) << "frame " << start;
+    }
+  }
+}
+
+TEST(MusicPlayer, AnAnswerIsNeverTakenBackAndAFullHandOverCatchesUp) {
+  // 1-tick rows of 441 frames: 2000 rows rendered before anyone asks overflow the hand-over.
+  mo3::Song song = TestSong(1, 250, {0}, {256});
+  song.Orders.assign(8, 0);
+  PlayerPtr player = LoadPlayer(song, "many-rows.mo3");
+  Render(player.get(), 2000 * 441 + 10);
+  EXPECT_EQ(MusicPositionAt(player.get(), 10 * 441), At(0, 10));
+  EXPECT_EQ(MusicPositionAt(player.get(), 5 * 441), At(0, 10)) << "an earlier frame keeps the later answer";
+  Render(player.get(), 1);  // the next render hands over what found no room
+  EXPECT_EQ(MusicPositionAt(player.get(), 2000 * 441 + 10), At(7, 2000 - 7 * 256));
+}
+
+TEST(MusicPlayer, AFileThatCannotBePlayedFailsWithItsReason) {
+  std::string text = TempPath("text.mo3");
+  std::ofstream(text) << "These are words, not music; no player would take them for a module.\n";
+  std::string empty = TempPath("empty.mo3");
+  std::ofstream{empty};
+  struct Case {
+    std::string path, reason;
+  } cases[] = {{TempPath("missing.mo3"), "No such file"}, {text, "not a module"}, {empty, "not a module"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(MusicLoad(c.path.c_str(), Rate, error), nullptr) << c.path;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+  }
+}
+
+TEST(AudibleFrame, CountsBackTheQueueAndForwardTheTimeSinceDelivery) {
+  struct Case {
+    std::uint64_t delivered;
+    double deliveredAt;
+    std::uint64_t queued;
+    double now;
+    std::uint64_t audible;
+  } cases[] = {
+      {44100, 1.0, 4410, 1.0, 39690},      // just delivered: the queue is still ahead of the listener
+      {44100, 1.0, 4410, 1.05, 41895},     // 50 ms later, 2205 frames of it played
+      {44100, 1.0, 4410, 1.1, 44100},      // the queue has run out
+      {44100, 1.0, 4410, 2.0, 44100},      // a late callback: never past what was delivered
+      {44100, 1.0, 4410, 0.9, 39690},      // a clock read before the delivery
+      {1000, 0.0, 4410, 0.0, 0},           // more queued than delivered: silence came first
+      {1000, 0.0, 4410, 0.01, 441},
+      {0, 0.0, 0, 5.0, 0},                 // nothing delivered yet
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AudibleFrame(c.delivered, c.deliveredAt, c.queued, c.now, Rate), c.audible)
+        << c.delivered << " delivered at " << c.deliveredAt << ", " << c.queued << " queued, now " << c.now;
+  }
+}
+
+// Plays `song` on the headless host, asking for the position once a virtual millisecond.
+std::vector<std::uint32_t> HeadlessPositions(const std::string& path, std::uint64_t milliseconds) {
+  std::vector<std::uint32_t> positions;
+  BASS_Init(-1, Rate, 0, nullptr);
+  std::uint32_t music = BASS_MusicLoad(0, path.c_str(), 0, 0, 1);
+  BASS_Start();
+  BASS_MusicPlayEx(music, 0, -1, 1);
+  for (std::uint64_t ms = 0; ms < milliseconds; ++ms) {
+    positions.push_back(BASS_ChannelGetPosition(music));
+    Sleep(1);
+  }
+  BASS_Free();
+  return positions;
+}
+
+TEST(HeadlessMusic, PositionsAreTheRowsHeardAcrossOrdersAndTheLoop) {
+  // Rows of 10 ms and 60 ms begin on whole milliseconds, so a frame off shows at once; rows of
+  // 16.67 ms do not.
+  const mo3::Song songs[] = {TestSong(1, 250, {0, 1, 2, 1}, {4, 6, 3}, 1), TestSong(3, 125, {1, 0, 1}, {2, 3}, 2),
+                             TestSong(1, 150, {0, 1}, {5, 3})};
+  for (const mo3::Song& song : songs) {
+    SCOPED_TRACE("tempo " + std::to_string(song.Tempo));
+    RowTimes times = ReferenceRowTimes(song);
+    std::uint64_t passMs = times.PassFrames * 1000 / Rate;
+    HeadlessReset({.KeepAudio = true});
+    std::vector<std::uint32_t> positions = HeadlessPositions(WriteSong(song, TempPath("song.mo3")), 3 * passMs);
+    for (std::uint64_t ms = 0; ms < positions.size(); ++ms) {
+      std::uint32_t expected = ReferencePositionAt(times, ms * Rate / 1000);
+      ASSERT_EQ(positions[ms], expected) << "at " << ms << " ms: " << Describe(positions[ms]) << " instead of "
+                                         << Describe(expected);
+    }
+    EXPECT_EQ(HeadlessAudio().size(), 2 * (3 * passMs * Rate / 1000 + 1))
+        << "the audio runs to the frame heard at BASS_Free";
+  }
+}
+
+TEST(HeadlessMusic, TheKeptAudioIsTheModulePlayedFromItsStart) {
+  mo3::Song song = TestSong(2, 250, {0, 1}, {4, 6});
+  std::vector<std::uint8_t> file = mo3::WriteMo3(song);
+  HeadlessReset({.KeepAudio = true});
+  HeadlessPositions(WriteSong(song, TempPath("audio.mo3")), 500);
+  const std::vector<float>& audio = HeadlessAudio();
+  LoadedModule reference = LoadModule(file);
+  openmpt_module_set_repeat_count(reference.Module.get(), -1);
+  std::vector<float> expected(audio.size());
+  openmpt_module_read_interleaved_float_stereo(reference.Module.get(), Rate, expected.size() / 2, expected.data());
+  ASSERT_EQ(audio.size(), expected.size());
+  double largestDifference = 0;
+  for (std::size_t i = 0; i < audio.size(); ++i) largestDifference = std::max(largestDifference, double(std::fabs(audio[i] - expected[i])));
+  EXPECT_LT(largestDifference, 1e-4);
+  EXPECT_GT(Peak(expected), 0.1) << "the fixture is not silent";
+}
+
+TEST(HeadlessMusic, AModuleThatCannotBeLoadedSaysSoOnceAndStaysAtTheStart) {
+  std::string text = TempPath("words.mo3");
+  std::ofstream(text) << "no module here, only a line of text that goes on for a while\n";
+  for (const std::string& path : {TempPath("absent.mo3"), text}) {
+    HeadlessReset({});
+    ::testing::internal::CaptureStderr();
+    BASS_Init(-1, Rate, 0, nullptr);
+    EXPECT_EQ(BASS_MusicLoad(0, path.c_str(), 0, 0, 1), 0u);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind(path + ": ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    BASS_MusicPlayEx(0, 0, -1, 1);
+    Sleep(500);
+    EXPECT_EQ(BASS_ChannelGetPosition(0), 0u);
+    BASS_Free();
+  }
+}
+
+// The show on a module of 112-row orders at 10 ms a row, presented every 10 ms: every frame
+// shows its order's picture at the level of fades that began when rows 1 and 106 were heard.
+TEST(HeadlessMusic, PicturesFadeAtTheirRowsOfARealModule) {
+  EnterShowFolder();
+  mo3::Song song = TestSong(1, 250, std::vector<int>(ShowPictureCount + 1, 0), {112});
+  WriteSong(song, "data/sulvane.mo3");
+  RowTimes times = ReferenceRowTimes(song);
+  constexpr std::uint32_t FlipMs = 10;
+  auto positionAt = [&](std::uint64_t ms) { return ReferencePositionAt(times, ms * Rate / 1000); };
+  // The first frame of each order at or past the fade rows.
+  std::vector<std::uint64_t> fadeIn(ShowPictureCount, 0), fadeOut(ShowPictureCount, 0);
+  for (std::uint64_t ms = 0; (positionAt(ms) & 0xFFFF) < ShowPictureCount; ms += FlipMs) {
+    std::uint32_t order = positionAt(ms) & 0xFFFF, row = positionAt(ms) >> 16;
+    if (row >= FadeInRow && !fadeIn[order]) fadeIn[order] = ms;
+    if (row >= FadeOutRow && !fadeOut[order]) fadeOut[order] = ms;
+  }
+  auto levelAt = [&](std::uint32_t order, std::uint64_t ms) -> std::uint32_t {
+    if (ms < fadeIn[order]) return 0;
+    if (ms < fadeOut[order]) return std::uint32_t(std::min<std::uint64_t>(256, (ms - fadeIn[order]) * 256 / 1000));
+    return 256 - std::uint32_t(std::min<std::uint64_t>(256, (ms - fadeOut[order]) * 256 / 1000));
+  };
+  std::vector<std::string> wrong;
+  std::set<std::uint32_t> ordersSeen;
+  HeadlessConfig config{.FlipMs = FlipMs};
+  config.OnFlip = [&](const HeadlessFrame& frame) {
+    std::uint32_t order = positionAt(frame.ElapsedMs) & 0xFFFF;
+    if (order >= ShowPictureCount) HeadlessStop();
+    ordersSeen.insert(order);
+    std::uint32_t level = levelAt(order, frame.ElapsedMs);
+    if (SampledFrame(frame) != SampledPicture(*ShowPictures[order], level)) {
+      wrong.push_back(std::to_string(frame.ElapsedMs) + " ms: not picture " + std::to_string(order) + " at level " +
+                      std::to_string(level));
+    }
+  };
+  ResetAll(config);
+  EXPECT_EQ(RunProgram(), HeadlessStopped);
+  EXPECT_EQ(ordersSeen.size(), std::size_t(ShowPictureCount));
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first: " << wrong.front();
+}
+
+}  // namespace
