@@ -28,12 +28,14 @@ struct HeadlessFrame {
 std::uint32_t HeadlessPixel(const HeadlessFrame& frame, int x, int y);
 
 struct HeadlessConfig {
-  // Clock: GetTickCount starts at StartTick; each Flip advances it by FlipMs and each
-  // Sleep by its argument. OnTick, when set, replaces both: it gets the virtual time
-  // before the advance and what would be added, and returns the new virtual time.
+  // Clock: GetTickCount starts at StartTick; each Flip advances it by FlipMs (see also
+  // HeadlessSetFlipMs) and each Sleep by its argument. With a frame rate, flips end frame n
+  // at exactly n x FrameRateDenominator / FrameRateNumerator seconds instead, and the music
+  // follows that time to the sample.
   std::uint32_t StartTick = 0;
   std::uint32_t FlipMs = 16;
-  std::function<std::uint64_t(std::uint64_t elapsedMs, std::uint32_t stepMs)> OnTick{};
+  std::uint32_t FrameRateNumerator = 0;
+  std::uint32_t FrameRateDenominator = 1;
   // A run ends with HeadlessStopped once this much virtual time has passed, or after this
   // many pumped frames without time passing (a run that never ends on its own).
   std::uint64_t StopAfterMs = 600000;
@@ -65,7 +67,7 @@ struct HeadlessConfig {
   // there are none, the module is played for real: frame f of it is heard f / rate seconds
   // after BASS_MusicPlayEx, and the position is the row heard at the virtual time of the call.
   std::vector<std::uint32_t> Positions{};
-  bool KeepAudio = false;  // keep the played music for HeadlessAudio
+  bool KeepAudio = false;  // keep the played music for HeadlessTakeAudio
 
   // Frames and calls.
   std::function<void(const HeadlessFrame&)> OnFlip{};
@@ -101,9 +103,13 @@ void HeadlessAt(std::uint64_t elapsedMs, std::function<void()> event);
 std::uint64_t HeadlessElapsedMs();
 const std::vector<std::string>& HeadlessCalls();
 const std::vector<HeadlessFrame>& HeadlessFrames();
-// With KeepAudio: the interleaved stereo frames of the module played since the latest
-// BASS_Init, up to the frame heard now (or at BASS_Free).
-const std::vector<float>& HeadlessAudio();
+// With KeepAudio: the interleaved stereo frames of the module heard since the previous
+// take (or since BASS_Init), up to the frame heard now (or at BASS_Free).
+std::vector<float> HeadlessTakeAudio();
+// The music position heard now (0 while no module plays; scripted positions aside).
+std::uint32_t HeadlessPosition();
+// Changes the time that each later flip lasts.
+void HeadlessSetFlipMs(std::uint32_t milliseconds);
 int HeadlessFlipCount();
 // The show window's state: created, destroyed, and messages waiting for it.
 bool HeadlessWindowExists();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/headless.h"
 #include "platform/music.h"
@@ -35,7 +36,7 @@ class Display;
 
 struct Host {
   HeadlessConfig config;
-  std::uint64_t elapsedMs = 0;
+  std::uint64_t elapsedUnits = 0;  // virtual time in units of 1 / (1000 x UnitsPerMs()) s
   std::uint64_t stalledPumps = 0;
   std::map<std::string, WNDPROC> classes;
   std::unique_ptr<WindowRecord> window;
@@ -71,22 +72,35 @@ bool Failing(const char* operation) {
   return TheHost().config.FailingOperations.count(operation) != 0;
 }
 
+// Whole milliseconds, or finer when frames at a rate must end exactly.
+std::uint64_t UnitsPerMs() {
+  std::uint32_t frameRate = TheHost().config.FrameRateNumerator;
+  return frameRate ? frameRate : 1;
+}
+
+std::uint64_t ElapsedMs() { return TheHost().elapsedUnits / UnitsPerMs(); }
+
 void FireDueEvents() {
   Host& host = TheHost();
-  while (!host.events.empty() && host.events.begin()->first <= host.elapsedMs) {
+  while (!host.events.empty() && host.events.begin()->first <= ElapsedMs()) {
     auto event = std::move(host.events.begin()->second);
     host.events.erase(host.events.begin());
     event();
   }
 }
 
-void Advance(std::uint32_t stepMs) {
+void Advance(std::uint64_t units) {
   Host& host = TheHost();
-  std::uint64_t before = host.elapsedMs;
-  host.elapsedMs = host.config.OnTick ? host.config.OnTick(before, stepMs) : before + stepMs;
-  if (host.elapsedMs != before) host.stalledPumps = 0;
+  host.elapsedUnits += units;
+  if (units) host.stalledPumps = 0;
   FireDueEvents();
-  if (host.elapsedMs >= host.config.StopAfterMs) HeadlessStop();
+  if (ElapsedMs() >= host.config.StopAfterMs) HeadlessStop();
+}
+
+std::uint64_t FrameUnits() {
+  const HeadlessConfig& config = TheHost().config;
+  if (config.FrameRateNumerator) return 1000 * std::uint64_t(config.FrameRateDenominator);
+  return config.FlipMs * UnitsPerMs();
 }
 
 LRESULT SendToWindow(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -147,7 +161,7 @@ class Surface final : public IDirectDrawSurface {
     auto& buffers = chain_->buffers;
     std::rotate(buffers.begin(), buffers.end() - 1, buffers.end());  // the back buffer goes on screen
     CaptureFrame();
-    Advance(TheHost().config.FlipMs);
+    Advance(FrameUnits());
     return DD_OK;
   }
 
@@ -176,7 +190,7 @@ class Surface final : public IDirectDrawSurface {
  private:
   void CaptureFrame() {
     Host& host = TheHost();
-    HeadlessFrame frame{host.flips++, host.elapsedMs, chain_->format, chain_->width,
+    HeadlessFrame frame{host.flips++, ElapsedMs(), chain_->format, chain_->width,
                         chain_->height, chain_->pitch, chain_->buffers.front()};
     if (host.config.KeepFrames) {
       host.frames.push_back(std::move(frame));
@@ -329,7 +343,8 @@ void HeadlessAt(std::uint64_t elapsedMs, std::function<void()> event) {
   TheHost().events.emplace(elapsedMs, std::move(event));
 }
 
-std::uint64_t HeadlessElapsedMs() { return TheHost().elapsedMs; }
+std::uint64_t HeadlessElapsedMs() { return ElapsedMs(); }
+void HeadlessSetFlipMs(std::uint32_t milliseconds) { TheHost().config.FlipMs = milliseconds; }
 const std::vector<std::string>& HeadlessCalls() { return TheHost().calls; }
 const std::vector<HeadlessFrame>& HeadlessFrames() { return TheHost().frames; }
 int HeadlessFlipCount() { return TheHost().flips; }
@@ -419,7 +434,7 @@ LRESULT DispatchMessageA(const MSG* message) {
 
 void Sleep(std::uint32_t milliseconds) {
   Record("Sleep(" + std::to_string(milliseconds) + ")");
-  Advance(milliseconds);
+  Advance(milliseconds * UnitsPerMs());
 }
 
 std::int16_t GetAsyncKeyState(int virtualKey) {
@@ -432,7 +447,7 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
 
 std::uint32_t GetTickCount() {
   Record("GetTickCount()");
-  return TheHost().config.StartTick + std::uint32_t(TheHost().elapsedMs);
+  return TheHost().config.StartTick + std::uint32_t(ElapsedMs());
 }
 
 HWND GetForegroundWindow() {
@@ -480,7 +495,7 @@ struct HeadlessMusic {
   int rate = 44100;
   MusicPlayer* player = nullptr;
   bool playing = false;
-  std::uint64_t playStartMs = 0;
+  std::uint64_t playStartUnits = 0;
   std::uint64_t renderedFrames = 0;
   std::vector<float> audio;
 };
@@ -502,8 +517,9 @@ void ReleasePlayer() {
 // The latest frame whose time has come.
 std::uint64_t FrameHeardNow() {
   const HeadlessMusic& music = TheMusic();
-  std::uint64_t sincePlay = TheHost().elapsedMs - std::min(TheHost().elapsedMs, music.playStartMs);
-  return sincePlay * std::uint64_t(music.rate) / 1000;
+  std::uint64_t now = TheHost().elapsedUnits;
+  std::uint64_t sincePlay = now - std::min(now, music.playStartUnits);
+  return sincePlay * std::uint64_t(music.rate) / (1000 * UnitsPerMs());
 }
 
 void RenderThrough(std::uint64_t frame) {
@@ -524,12 +540,21 @@ void RenderUntilNow() {
   if (TheMusic().playing) RenderThrough(FrameHeardNow());
 }
 
+std::uint32_t PositionHeardNow() {
+  if (!TheMusic().playing) return 0;
+  std::uint64_t frame = FrameHeardNow();
+  RenderThrough(frame);
+  return MusicPositionAt(TheMusic().player, frame);
+}
+
 }  // namespace
 
-const std::vector<float>& HeadlessAudio() {
+std::vector<float> HeadlessTakeAudio() {
   RenderUntilNow();
-  return TheMusic().audio;
+  return std::exchange(TheMusic().audio, {});
 }
+
+std::uint32_t HeadlessPosition() { return PositionHeardNow(); }
 
 int BASS_Init(int device, std::uint32_t rate, std::uint32_t flags, HWND window) {
   Record("BASS_Init(" + std::to_string(device) + "," + std::to_string(rate) + "," +
@@ -568,7 +593,7 @@ int BASS_MusicPlayEx(std::uint32_t music, std::uint32_t position, int flags, int
   if (PositionsScripted()) return 1;
   HeadlessMusic& state = TheMusic();
   if (music != TheMusicHandle || !state.player) return 0;
-  if (!state.playing) state.playStartMs = TheHost().elapsedMs;
+  if (!state.playing) state.playStartUnits = TheHost().elapsedUnits;
   state.playing = true;
   return 1;
 }
@@ -578,10 +603,7 @@ std::uint32_t BASS_ChannelGetPosition(std::uint32_t music) {
   Host& host = TheHost();
   const auto& positions = host.config.Positions;
   if (!positions.empty()) return positions[std::min(host.positionCalls++, positions.size() - 1)];
-  if (music != TheMusicHandle || !TheMusic().playing) return 0;
-  std::uint64_t frame = FrameHeardNow();
-  RenderThrough(frame);
-  return MusicPositionAt(TheMusic().player, frame);
+  return music == TheMusicHandle ? PositionHeardNow() : 0;
 }
 
 int BASS_Free() {

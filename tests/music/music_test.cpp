@@ -231,7 +231,7 @@ TEST(HeadlessMusic, PositionsAreTheRowsHeardAcrossOrdersAndTheLoop) {
       ASSERT_EQ(positions[ms], expected) << "at " << ms << " ms: " << Describe(positions[ms]) << " instead of "
                                          << Describe(expected);
     }
-    EXPECT_EQ(HeadlessAudio().size(), 2 * (3 * passMs * Rate / 1000 + 1))
+    EXPECT_EQ(HeadlessTakeAudio().size(), 2 * (3 * passMs * Rate / 1000 + 1))
         << "the audio runs to the frame heard at BASS_Free";
   }
 }
@@ -241,7 +241,7 @@ TEST(HeadlessMusic, TheKeptAudioIsTheModulePlayedFromItsStart) {
   std::vector<std::uint8_t> file = mo3::WriteMo3(song);
   HeadlessReset({.KeepAudio = true});
   HeadlessPositions(WriteSong(song, TempPath("audio.mo3")), 500);
-  const std::vector<float>& audio = HeadlessAudio();
+  std::vector<float> audio = HeadlessTakeAudio();
   LoadedModule reference = LoadModule(file);
   openmpt_module_set_repeat_count(reference.Module.get(), -1);
   std::vector<float> expected(audio.size());

@@ -202,9 +202,6 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
     for (std::uint32_t row = 0; row < 128; row += 4) positions.push_back(At(order, row));
   }
   positions.push_back(At(13, 0));
-  auto onTick = [](std::uint64_t elapsed, std::uint32_t step) {
-    return elapsed + (step == 16 && !MenuFadeStarted ? 260 : step);
-  };
   struct Way {
     const char* name;
     int spaceAfterFlip;  // -1: the music hands over
@@ -213,10 +210,13 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
   for (const Way& way : ways) {
     int menuFlip = -1;
     std::map<int, Seen> seen;
-    HeadlessConfig config{.OnTick = onTick, .Positions = positions};
+    HeadlessConfig config{.FlipMs = 260, .Positions = positions};
     config.OnFlip = [&](const HeadlessFrame& frame) {
       int flip = frame.Index;
-      if (menuFlip < 0 && MenuFadeStarted) menuFlip = flip;
+      if (menuFlip < 0 && MenuFadeStarted) {
+        menuFlip = flip;
+        HeadlessSetFlipMs(16);
+      }
       seen[flip] = {MarkerPointRow(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)};
       if (flip == way.spaceAfterFlip) HeadlessPressKey(VK_SPACE);
       if (menuFlip < 0) return;
