@@ -7,6 +7,7 @@
 #include "platform/jpeg.h"
 
 std::uint32_t ShowTime;
+const Picture* LastRenderedPicture;
 
 namespace {
 
@@ -114,6 +115,7 @@ void Picture::Render() {
   if (FadeInActive) Level = FadeProgress(FadeInStart, FadeInActive);
   if (FadeOutActive) Level = FullLevel - FadeProgress(FadeOutStart, FadeOutActive);
   ScalePixels(Pixels, FrameBuffer, FramePixelCount, Level);
+  LastRenderedPicture = this;
 }
 
 // Red and blue, then green, are scaled in place within the 32-bit word: a level of at most

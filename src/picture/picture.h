@@ -34,6 +34,9 @@ class Picture {
   std::uint32_t FadeOutActive = 0;
 };
 
+// The picture that the latest Render composed into the FrameBuffer; null before any.
+extern const Picture* LastRenderedPicture;
+
 // Writes each colour byte of `pixels` scaled by level/256 into `frame`; byte 3 of every
 // frame pixel keeps its value.
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,

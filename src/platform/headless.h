@@ -104,7 +104,7 @@ std::uint64_t HeadlessElapsedMs();
 const std::vector<std::string>& HeadlessCalls();
 const std::vector<HeadlessFrame>& HeadlessFrames();
 // With KeepAudio: the interleaved stereo frames of the module heard since the previous
-// take (or since BASS_Init), up to the frame heard now (or at BASS_Free).
+// take (or since BASS_Init), up to the frame heard now (or at BASS_Free), that one excluded.
 std::vector<float> HeadlessTakeAudio();
 // The music position heard now (0 while no module plays; scripted positions aside).
 std::uint32_t HeadlessPosition();

@@ -48,6 +48,7 @@ struct Host {
   std::unique_ptr<Display> display;
   std::vector<std::string> calls;
   std::vector<HeadlessFrame> frames;
+  HeadlessFrame flipped;  // the latest flip
   int flips = 0;
   int locks = 0;
   std::size_t positionCalls = 0;
@@ -188,16 +189,17 @@ class Surface final : public IDirectDrawSurface {
   void Lose() { chain_->lost = true; }
 
  private:
+  // The frame is filled in place, so that a long run does not allocate one per flip.
   void CaptureFrame() {
     Host& host = TheHost();
-    HeadlessFrame frame{host.flips++, ElapsedMs(), chain_->format, chain_->width,
-                        chain_->height, chain_->pitch, chain_->buffers.front()};
-    if (host.config.KeepFrames) {
-      host.frames.push_back(std::move(frame));
-      if (host.config.OnFlip) host.config.OnFlip(host.frames.back());
-    } else if (host.config.OnFlip) {
-      host.config.OnFlip(frame);
-    }
+    HeadlessFrame& frame = host.flipped;
+    frame.Index = host.flips++;
+    frame.ElapsedMs = ElapsedMs();
+    frame.Format = chain_->format;
+    frame.Width = chain_->width, frame.Height = chain_->height, frame.Pitch = chain_->pitch;
+    frame.Bytes.assign(chain_->buffers.front().begin(), chain_->buffers.front().end());
+    if (host.config.KeepFrames) host.frames.push_back(frame);
+    if (host.config.OnFlip) host.config.OnFlip(frame);
   }
 
   std::shared_ptr<Chain> chain_;
@@ -497,6 +499,8 @@ struct HeadlessMusic {
   bool playing = false;
   std::uint64_t playStartUnits = 0;
   std::uint64_t renderedFrames = 0;
+  std::uint64_t takenFrames = 0;  // audio holds frames takenFrames to renderedFrames
+  std::uint64_t heardAtStop = 0;  // the frame heard at BASS_Free
   std::vector<float> audio;
 };
 
@@ -551,7 +555,14 @@ std::uint32_t PositionHeardNow() {
 
 std::vector<float> HeadlessTakeAudio() {
   RenderUntilNow();
-  return std::exchange(TheMusic().audio, {});
+  HeadlessMusic& music = TheMusic();
+  std::uint64_t heard = music.playing ? FrameHeardNow() : music.heardAtStop;
+  std::uint64_t count = std::min(heard, music.renderedFrames) - std::min(heard, music.takenFrames);
+  count = std::min<std::uint64_t>(count, music.audio.size() / 2);
+  std::vector<float> taken(music.audio.begin(), music.audio.begin() + std::ptrdiff_t(2 * count));
+  music.audio.erase(music.audio.begin(), music.audio.begin() + std::ptrdiff_t(2 * count));
+  music.takenFrames += count;
+  return taken;
 }
 
 std::uint32_t HeadlessPosition() { return PositionHeardNow(); }
@@ -610,6 +621,7 @@ int BASS_Free() {
   Record("BASS_Free()");
   if (PositionsScripted()) return 1;
   RenderUntilNow();
+  if (TheMusic().playing) TheMusic().heardAtStop = FrameHeardNow();
   ReleasePlayer();
   return 1;
 }

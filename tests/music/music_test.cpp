@@ -15,94 +15,15 @@
 #include "platform/music.h"
 #include "platform/sound.h"
 #include "show/show.h"
+#include "support/module_fixtures.h"
 #include "support/program_state.h"
 #include "tools/openmpt_probe.h"
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int Rate = FixtureRate;
 
 constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
-
-mo3::Sample SquareSample() {
-  mo3::Sample sample;
-  sample.Name = "square";
-  for (int i = 0; i < 100; i++) sample.Frames.push_back(i < 50 ? 20000 : -20000);
-  sample.Loop = true;
-  sample.LoopEnd = 100;
-  return sample;
-}
-
-// One channel with a note at the top of every pattern; patterns[i] rows long.
-mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
-                   int restartOrder = 0) {
-  mo3::Song song;
-  song.Name = "music test";
-  song.Channels = 1;
-  song.Speed = speed;
-  song.Tempo = tempo;
-  song.RestartOrder = restartOrder;
-  song.Orders = std::move(orders);
-  for (int rows : patternRows) {
-    song.Patterns.push_back(mo3::EmptyPattern(rows, 1));
-    mo3::CellAt(song.Patterns.back(), 0, 0) = {60, 1, 64};
-  }
-  song.Samples = {SquareSample()};
-  return song;
-}
-
-std::string WriteSong(const mo3::Song& song, const std::string& path) {
-  std::vector<std::uint8_t> bytes = mo3::WriteMo3(song);
-  EXPECT_FALSE(bytes.empty());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return path;
-}
-
-std::filesystem::path TempFolder() {
-  return std::filesystem::temp_directory_path() / ("picshow-music-" + std::to_string(getpid()));
-}
-
-// A path in a folder of this test process, removed when it ends.
-std::string TempPath(const std::string& name) {
-  [[maybe_unused]] static const bool made = [] {
-    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
-    return std::filesystem::create_directories(TempFolder());
-  }();
-  return (TempFolder() / name).string();
-}
-
-// Where libopenmpt says each row begins, in frames at Rate, for one pass of the song without
-// jumps; after the end the song goes on from its restart order.
-struct RowTimes {
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> Starts;  // (first frame, position), in time order
-  std::uint64_t PassFrames = 0;
-  std::uint64_t RestartFrame = 0;
-};
-
-RowTimes ReferenceRowTimes(const mo3::Song& song) {
-  LoadedModule loaded = LoadModule(mo3::WriteMo3(song));
-  openmpt_module* module = loaded.Module.get();
-  RowTimes times;
-  for (int order = 0; order < int(song.Orders.size()); ++order) {
-    for (int row = 0; row < song.Patterns[song.Orders[order]].Rows; ++row) {
-      double seconds = openmpt_module_set_position_order_row(module, order, row);
-      times.Starts.emplace_back(std::llround(seconds * Rate), At(order, row));
-    }
-  }
-  std::sort(times.Starts.begin(), times.Starts.end());
-  times.PassFrames = std::llround(openmpt_module_get_duration_seconds(module) * Rate);
-  times.RestartFrame = std::llround(openmpt_module_set_position_order_row(module, song.RestartOrder, 0) * Rate);
-  return times;
-}
-
-std::uint32_t ReferencePositionAt(const RowTimes& times, std::uint64_t frame) {
-  if (frame >= times.PassFrames) {
-    frame = times.RestartFrame + (frame - times.PassFrames) % (times.PassFrames - times.RestartFrame);
-  }
-  auto after = std::upper_bound(times.Starts.begin(), times.Starts.end(),
-                                std::make_pair(frame, std::uint32_t(0xFFFFFFFF)));
-  return std::prev(after)->second;
-}
 
 std::string Describe(std::uint32_t position) {
   return "order " + std::to_string(position & 0xFFFF) + " row " + std::to_string(position >> 16);
@@ -231,8 +152,8 @@ TEST(HeadlessMusic, PositionsAreTheRowsHeardAcrossOrdersAndTheLoop) {
       ASSERT_EQ(positions[ms], expected) << "at " << ms << " ms: " << Describe(positions[ms]) << " instead of "
                                          << Describe(expected);
     }
-    EXPECT_EQ(HeadlessTakeAudio().size(), 2 * (3 * passMs * Rate / 1000 + 1))
-        << "the audio runs to the frame heard at BASS_Free";
+    EXPECT_EQ(HeadlessTakeAudio().size(), 2 * (3 * passMs * Rate / 1000))
+        << "the audio runs up to the frame heard at BASS_Free";
   }
 }
 

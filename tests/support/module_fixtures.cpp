@@ -1,0 +1,89 @@
+#include "support/module_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/openmpt_probe.h"
+
+namespace {
+
+constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
+
+mo3::Sample SquareSample() {
+  mo3::Sample sample;
+  sample.Name = "square";
+  for (int i = 0; i < 100; i++) sample.Frames.push_back(i < 50 ? 20000 : -20000);
+  sample.Loop = true;
+  sample.LoopEnd = 100;
+  return sample;
+}
+
+std::filesystem::path TempFolder() {
+  return std::filesystem::temp_directory_path() / ("picshow-test-modules-" + std::to_string(getpid()));
+}
+
+}  // namespace
+
+mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
+                   int restartOrder) {
+  mo3::Song song;
+  song.Name = "music test";
+  song.Channels = 1;
+  song.Speed = speed;
+  song.Tempo = tempo;
+  song.RestartOrder = restartOrder;
+  song.Orders = std::move(orders);
+  for (int rows : patternRows) {
+    song.Patterns.push_back(mo3::EmptyPattern(rows, 1));
+    mo3::CellAt(song.Patterns.back(), 0, 0) = {60, 1, 64};
+  }
+  song.Samples = {SquareSample()};
+  return song;
+}
+
+std::string WriteSong(const mo3::Song& song, const std::string& path) {
+  std::vector<std::uint8_t> bytes = mo3::WriteMo3(song);
+  EXPECT_FALSE(bytes.empty());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+std::string TempPath(const std::string& name) {
+  [[maybe_unused]] static const bool made = [] {
+    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
+    return std::filesystem::create_directories(TempFolder());
+  }();
+  return (TempFolder() / name).string();
+}
+
+RowTimes ReferenceRowTimes(const mo3::Song& song) {
+  LoadedModule loaded = LoadModule(mo3::WriteMo3(song));
+  openmpt_module* module = loaded.Module.get();
+  RowTimes times;
+  for (int order = 0; order < int(song.Orders.size()); ++order) {
+    for (int row = 0; row < song.Patterns[song.Orders[order]].Rows; ++row) {
+      double seconds = openmpt_module_set_position_order_row(module, order, row);
+      times.Starts.emplace_back(std::llround(seconds * FixtureRate), At(order, row));
+    }
+  }
+  std::sort(times.Starts.begin(), times.Starts.end());
+  times.PassFrames = std::llround(openmpt_module_get_duration_seconds(module) * FixtureRate);
+  times.RestartFrame = std::llround(openmpt_module_set_position_order_row(module, song.RestartOrder, 0) * FixtureRate);
+  return times;
+}
+
+std::uint32_t ReferencePositionAt(const RowTimes& times, std::uint64_t frame) {
+  if (frame >= times.PassFrames) {
+    frame = times.RestartFrame + (frame - times.PassFrames) % (times.PassFrames - times.RestartFrame);
+  }
+  auto after = std::upper_bound(times.Starts.begin(), times.Starts.end(),
+                                std::make_pair(frame, std::uint32_t(0xFFFFFFFF)));
+  return std::prev(after)->second;
+}
+

@@ -1,0 +1,221 @@
+// picshow-capture: its arguments, and captures of a small show checked frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "key_script.h"
+#include "media_out.h"
+#include "platform/window.h"
+#include "support/module_fixtures.h"
+#include "support/program_state.h"
+
+namespace {
+
+TEST(KeyScript, ReadsTimedKeysInTimeOrder) {
+  KeyScript script = ParseKeyScript(" 63.5 down; 61.5 space;;63 DOWN; 64 enter ; 1e1 down:Up; 72 up:up; 73 esc ");
+  ASSERT_EQ(script.Error, "");
+  std::vector<std::pair<double, int>> keys;
+  for (const KeyEvent& event : script.Events) keys.emplace_back(event.Seconds, event.VirtualKey);
+  EXPECT_EQ(keys, (std::vector<std::pair<double, int>>{{10, VK_UP},     {61.5, VK_SPACE}, {63, VK_DOWN},
+                                                        {63.5, VK_DOWN}, {64, VK_RETURN},  {72, VK_UP},
+                                                        {73, VK_ESCAPE}}));
+  EXPECT_EQ(script.Events[0].Action, KeyAction::Down);
+  EXPECT_EQ(script.Events[5].Action, KeyAction::Up);
+  EXPECT_EQ(script.Events[1].Action, KeyAction::Press);
+}
+
+TEST(KeyScript, SaysWhereABadScriptGoesWrong) {
+  struct {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      {"abc space", "entry 1 (\"abc space\", at character 1): bad time 'abc'"},
+      {"1 space; 2 spacebar", "entry 2 (\"2 spacebar\", at character 9): unknown key 'spacebar'"},
+      {"1 space; 3", "entry 2 (\"3\", at character 9): expected a time and a key"},
+      {"-1 space", "bad time '-1'"},
+      {"1 hold:space", "bad action 'hold'"},
+      {"1 space enter", "unexpected 'enter'"},
+  };
+  for (const auto& c : cases) {
+    KeyScript script = ParseKeyScript(c.script);
+    EXPECT_NE(script.Error.find(c.says), std::string::npos) << c.script << ": " << script.Error;
+    EXPECT_TRUE(script.Events.empty());
+  }
+}
+
+TEST(FrameRate, TakesWholeAndFractionalRates) {
+  struct {
+    const char* text;
+    bool good;
+    std::uint32_t numerator, denominator;
+  } cases[] = {{"60", true, 60, 1},     {"60000/1001", true, 60000, 1001}, {"25", true, 25, 1},
+               {"0", false, 0, 0},      {"abc", false, 0, 0},              {"60/0", false, 0, 0},
+               {"1/2", false, 0, 0},    {"2000", false, 0, 0},             {"", false, 0, 0},
+               {"59.94", false, 0, 0},  {"-60", false, 0, 0}};
+  for (const auto& c : cases) {
+    FrameRate rate;
+    EXPECT_EQ(ParseFrameRate(c.text, rate), c.good) << c.text;
+    if (c.good) {
+      EXPECT_EQ(rate.Numerator, c.numerator) << c.text;
+      EXPECT_EQ(rate.Denominator, c.denominator) << c.text;
+    }
+  }
+}
+
+// ---- the tool itself ----
+
+constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
+
+// Fourteen orders of 16 rows at 40 ms a row (0.64 s an order), looping from order 14.
+mo3::Song FastShowSong() {
+  return TestSong(2, 125, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {16, 8}, 14);
+}
+
+// The show's folder with its pictures and the fast module.
+std::string ShowFolder() {
+  EnterShowFolder();
+  WriteSong(FastShowSong(), "data/sulvane.mo3");
+  return std::filesystem::current_path().string();
+}
+
+struct Result {
+  int exitCode;
+  std::string said;
+};
+
+Result Capture(const std::string& arguments) {
+  std::string errors = TempPath("capture-stderr.txt");
+  std::string command = std::string(PICSHOW_CAPTURE) + " " + arguments + " 2>" + errors;
+  int status = std::system(command.c_str());
+  std::ifstream file(errors);
+  std::stringstream said;
+  said << file.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said.str()};
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+struct TraceRow {
+  std::uint64_t frame;
+  std::uint32_t position;
+  int menu;
+  std::string picture;
+  std::uint32_t level;
+};
+
+std::vector<TraceRow> ReadTrace(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "frame,time_ms,show_time,order,row,menu,picture,level");
+  std::vector<TraceRow> rows;
+  while (std::getline(file, line)) {
+    std::stringstream fields(line);
+    std::string field[8];
+    for (std::string& f : field) std::getline(fields, f, ',');
+    rows.push_back({std::stoull(field[0]), At(std::stoul(field[3]), std::stoul(field[4])), std::stoi(field[5]),
+                    field[6], std::uint32_t(std::stoul(field[7]))});
+  }
+  return rows;
+}
+
+constexpr std::size_t Y4mFrameBytes = 6 + 3 * 640 * 480;
+
+// The luma of pixel (x, y) in frame `frame` of a .y4m.
+int LumaAt(const std::string& y4m, std::size_t frame, int x, int y) {
+  std::size_t header = y4m.find('\n') + 1;
+  return std::uint8_t(y4m[header + frame * Y4mFrameBytes + 6 + std::size_t(y) * 640 + x]);
+}
+
+TEST(Capture, TheTraceFollowsTheMusicToTheSample) {
+  std::string folder = ShowFolder();
+  std::string trace = TempPath("trace.csv");
+  Result result = Capture("--out " + TempPath("trace.y4m") + " --fps 60000/1001 --duration 14 --trace " + trace +
+                          " --data " + folder);
+  ASSERT_EQ(result.exitCode, 0) << result.said;
+  RowTimes times = ReferenceRowTimes(FastShowSong());
+  std::vector<TraceRow> rows = ReadTrace(trace);
+  ASSERT_EQ(rows.size(), 14u * 60000 / 1001 + 1);
+  int wrong = 0;
+  for (const TraceRow& row : rows) {
+    std::uint64_t frame = row.frame * FixtureRate * 1001 / 60000;
+    wrong += row.position != ReferencePositionAt(times, frame);
+  }
+  EXPECT_EQ(wrong, 0) << "frames whose row is not the one heard at their time";
+  EXPECT_EQ(rows[30].picture, "0");
+  EXPECT_EQ(rows.back().menu, 1) << "order 14 has handed over to the menu";
+}
+
+TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
+  std::string folder = ShowFolder();
+  std::string video = TempPath("menu.y4m"), trace = TempPath("menu.csv");
+  Result result = Capture("--out " + video + " --fps 30 --keys '0.5 space; 2 down; 2.5 enter; 6 escape' --trace " +
+                          trace + " --data " + folder);
+  ASSERT_EQ(result.exitCode, 0) << result.said;
+  std::vector<TraceRow> rows = ReadTrace(trace);
+  ASSERT_EQ(rows.size(), 180u) << "Escape at 6 s ends before frame 180";
+  EXPECT_EQ(rows[15].menu, 0) << "Space reaches frame 15, which hands over";
+  EXPECT_EQ(rows[16].menu, 1);
+  std::string y4m = ReadAll(video);
+  EXPECT_EQ(y4m.size(), y4m.find('\n') + 1 + 180 * Y4mFrameBytes);
+  const int markerLuma = ((66 * 255 + 129 * 255 + 25 * 191 + 128) >> 8) + 16;
+  EXPECT_EQ(LumaAt(y4m, 59, 90, 68), markerLuma) << "the marker on entry 2 before Down";
+  EXPECT_EQ(LumaAt(y4m, 61, 90, 92), markerLuma) << "and on entry 3 after it";
+  EXPECT_NE(LumaAt(y4m, 61, 90, 68), markerLuma);
+  EXPECT_EQ(rows[76].picture, "menu") << "the menu fades out after Enter";
+  EXPECT_EQ(rows[170].picture, "3");
+  EXPECT_EQ(rows[170].level, 256u);
+  EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), 44 + 6u * FixtureRate * 4) << "six seconds of audio";
+}
+
+TEST(Capture, TheSameArgumentsGiveTheSameBytes) {
+  std::string folder = ShowFolder();
+  std::string first = TempPath("first.y4m"), second = TempPath("second.y4m");
+  for (const std::string& video : {first, second}) {
+    ASSERT_EQ(Capture("--out " + video + " --fps 25 --duration 3 --keys '1 space; 2 enter' --data " + folder).exitCode, 0);
+  }
+  EXPECT_TRUE(ReadAll(first) == ReadAll(second));
+  EXPECT_TRUE(ReadAll(TempPath("first.wav")) == ReadAll(TempPath("second.wav")));
+}
+
+TEST(Capture, AnMp4HasEveryFrameAndTheMusic) {
+  std::string folder = ShowFolder();
+  std::string video = TempPath("show.mp4");
+  ASSERT_EQ(Capture("--out " + video + " --fps 25 --duration 2 --data " + folder).exitCode, 0);
+  std::string probe = TempPath("probe.txt");
+  std::system(("ffprobe -v error -show_entries stream=codec_type,nb_frames,duration -of csv=p=0 " + video + " > " +
+               probe).c_str());
+  std::string streams = ReadAll(probe);
+  EXPECT_NE(streams.find("video,2.000000,50"), std::string::npos) << streams;
+  EXPECT_NE(streams.find("audio,2.0"), std::string::npos) << streams;
+  EXPECT_FALSE(std::filesystem::exists(video + ".video.mkv")) << "the intermediate files are gone";
+}
+
+TEST(Capture, BadArgumentsExitWithTwoAndSayWhy) {
+  struct {
+    std::string arguments, says;
+  } cases[] = {
+      {"--out x.y4m --keys '1 space; 2 spacebar'", "entry 2"},
+      {"--out x.y4m --fps 0", "--fps"},
+      {"--out x.y4m --fps 60/0", "--fps"},
+      {"--out x.avi", ".mp4, .mkv or .y4m"},
+      {"--fps 60", "--out is required"},
+      {"--out x.y4m --duration soon", "--duration"},
+      {"--out x.y4m --speed 2", "unknown option --speed"},
+  };
+  for (const auto& c : cases) {
+    Result result = Capture(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.arguments;
+    EXPECT_NE(result.said.find(c.says), std::string::npos) << c.arguments << ": " << result.said;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "media_out.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace {
+
+constexpr int Width = 640, Height = 480;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  return std::filesystem::path(path).replace_extension(extension).string();
+}
+
+// ---- WAV: 16-bit stereo PCM, sizes filled in when it is closed ----
+
+void PutLittleEndian(std::FILE* file, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc(int(value >> (8 * i) & 0xFF), file);
+}
+
+void WriteWavHeader(std::FILE* file, int sampleRate, std::uint32_t dataBytes) {
+  std::fputs("RIFF", file);
+  PutLittleEndian(file, 36 + dataBytes, 4);
+  std::fputs("WAVEfmt ", file);
+  PutLittleEndian(file, 16, 4);
+  PutLittleEndian(file, 1, 2);  // PCM
+  PutLittleEndian(file, 2, 2);  // channels
+  PutLittleEndian(file, sampleRate, 4);
+  PutLittleEndian(file, sampleRate * 4, 4);
+  PutLittleEndian(file, 4, 2);
+  PutLittleEndian(file, 16, 2);
+  std::fputs("data", file);
+  PutLittleEndian(file, dataBytes, 4);
+}
+
+// ---- ffmpeg, spawned with its own process group so that Ctrl-C reaches only us ----
+
+pid_t SpawnFfmpeg(const std::vector<std::string>& arguments, int* input) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int pipeEnds[2] = {-1, -1};
+  if (input && pipe(pipeEnds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input) {
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  pid_t child = -1;
+  if (posix_spawnp(&child, "ffmpeg", &actions, &attributes, argv.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (input) {
+    close(pipeEnds[0]);
+    if (child < 0) close(pipeEnds[1]);
+    else *input = pipeEnds[1];
+  }
+  return child;
+}
+
+bool WaitSucceeded(pid_t child) {
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One row of 0x00RRGGBB pixels into its Y, Cb and Cr bytes (BT.601 studio range).
+__attribute__((target_clones("default", "arch=x86-64-v3")))
+void ConvertLine(const std::uint32_t* line, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v) {
+  for (int x = 0; x < Width; ++x) {
+    int r = int(line[x] >> 16 & 0xFF), g = int(line[x] >> 8 & 0xFF), b = int(line[x] & 0xFF);
+    y[x] = std::uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+    u[x] = std::uint8_t(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    v[x] = std::uint8_t(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+  }
+}
+
+// Full chroma: the least lossy form that players take from a .y4m.
+void WriteYuv444(std::FILE* file, const std::uint8_t* pixels, int pitch) {
+  static std::vector<std::uint8_t> planes(3 * Width * Height);
+  std::uint8_t* y = planes.data();
+  std::uint8_t* u = y + Width * Height;
+  std::uint8_t* v = u + Width * Height;
+  for (int row = 0; row < Height; ++row) {
+    std::uint32_t line[Width];
+    std::memcpy(line, pixels + std::size_t(row) * pitch, sizeof line);
+    ConvertLine(line, y + row * Width, u + row * Width, v + row * Width);
+  }
+  std::fputs("FRAME\n", file);
+  std::fwrite(planes.data(), 1, planes.size(), file);
+}
+
+}  // namespace
+
+struct MediaOut {
+  std::string path;
+  FrameRate rate;
+  int sampleRate = 44100;
+  bool viaFfmpeg = false;
+  std::FILE* video = nullptr;  // the .y4m, or ffmpeg's input
+  pid_t encoder = -1;
+  std::string videoPath, audioPath;  // what ffmpeg muxes at the end
+  std::FILE* audio = nullptr;
+  std::uint32_t audioBytes = 0;
+  bool failed = false;
+};
+
+bool ParseFrameRate(const std::string& text, FrameRate& rate) {
+  std::size_t slash = text.find('/');
+  std::string numerator = text.substr(0, slash);
+  std::string denominator = slash == std::string::npos ? "1" : text.substr(slash + 1);
+  auto whole = [](const std::string& digits, std::uint32_t& value) {
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
+    value = std::uint32_t(std::stoul(digits));
+    return value > 0;
+  };
+  FrameRate parsed;
+  if (!whole(numerator, parsed.Numerator) || !whole(denominator, parsed.Denominator)) return false;
+  double perSecond = double(parsed.Numerator) / parsed.Denominator;
+  if (perSecond < 1 || perSecond > 1000) return false;
+  rate = parsed;
+  return true;
+}
+
+bool FfmpegAvailable() {
+  pid_t child = SpawnFfmpeg({"ffmpeg", "-version"}, nullptr);
+  return WaitSucceeded(child);
+}
+
+MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error) {
+  auto* out = new MediaOut;
+  out->path = path;
+  out->rate = rate;
+  out->sampleRate = sampleRate;
+  out->viaFfmpeg = !EndsWith(path, ".y4m");
+  out->audioPath = out->viaFfmpeg ? path + ".audio.wav" : WithExtension(path, ".wav");
+  std::string frameRate = std::to_string(rate.Numerator) + "/" + std::to_string(rate.Denominator);
+  if (out->viaFfmpeg) {
+    out->videoPath = path + ".video.mkv";
+    int input = -1;
+    out->encoder = SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                "-pix_fmt", "bgr0", "-s", "640x480", "-framerate", frameRate, "-i", "-",
+                                "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt",
+                                "yuv420p", out->videoPath},
+                               &input);
+    if (out->encoder > 0) out->video = fdopen(input, "wb");
+  } else {
+    out->video = std::fopen(path.c_str(), "wb");
+    if (out->video) {
+      std::fprintf(out->video, "YUV4MPEG2 W%d H%d F%s Ip A1:1 C444\n", Width, Height,
+                   (std::to_string(rate.Numerator) + ":" + std::to_string(rate.Denominator)).c_str());
+    }
+  }
+  out->audio = std::fopen(out->audioPath.c_str(), "wb");
+  if (!out->video || !out->audio) {
+    error = out->video ? "cannot write " + out->audioPath : "cannot write " + path;
+    MediaClose(out, error);
+    return nullptr;
+  }
+  WriteWavHeader(out->audio, sampleRate, 0);
+  return out;
+}
+
+bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch) {
+  if (out->viaFfmpeg) {
+    for (int row = 0; row < Height; ++row) std::fwrite(pixels + std::size_t(row) * pitch, 1, Width * 4, out->video);
+  } else {
+    WriteYuv444(out->video, pixels, pitch);
+  }
+  out->failed |= std::ferror(out->video) != 0;
+  return !out->failed;
+}
+
+bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples) {
+  std::vector<std::int16_t> pcm(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    pcm[i] = std::int16_t(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+  }
+  std::fwrite(pcm.data(), sizeof pcm[0], pcm.size(), out->audio);  // little-endian host
+  out->audioBytes += std::uint32_t(pcm.size() * sizeof pcm[0]);
+  out->failed |= std::ferror(out->audio) != 0;
+  return !out->failed;
+}
+
+bool MediaClose(MediaOut* out, std::string& error) {
+  bool ok = !out->failed;
+  if (out->audio) {
+    std::rewind(out->audio);
+    WriteWavHeader(out->audio, out->sampleRate, out->audioBytes);
+    ok &= std::fclose(out->audio) == 0;
+  }
+  if (out->video) ok &= std::fclose(out->video) == 0;
+  if (out->viaFfmpeg) {
+    ok &= WaitSucceeded(out->encoder);
+    bool matroska = EndsWith(out->path, ".mkv");
+    ok = ok && WaitSucceeded(SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                          out->videoPath, "-i", out->audioPath, "-c:v", "copy", "-c:a",
+                                          matroska ? "flac" : "aac", "-b:a", "192k", out->path},
+                                         nullptr));
+    std::filesystem::remove(out->videoPath);
+    std::filesystem::remove(out->audioPath);
+  }
+  if (!ok && error.empty()) error = "cannot finish " + out->path;
+  delete out;
+  return ok;
+}

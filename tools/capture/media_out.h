@@ -1,0 +1,27 @@
+// Writing a capture: video frames and stereo audio, to .y4m + .wav or through ffmpeg.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct FrameRate {
+  std::uint32_t Numerator = 60, Denominator = 1;
+};
+
+// Parses "60", "59.94"-free forms "60000/1001" or "25"; false when it is not a rate.
+bool ParseFrameRate(const std::string& text, FrameRate& rate);
+
+struct MediaOut;
+
+// Opens `path` for 640x480 frames at `rate` and audio at `sampleRate`: .y4m (and a .wav of
+// the same name) directly, .mp4 or .mkv through ffmpeg. Null with the reason on failure.
+MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error);
+// One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart.
+bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch);
+// Interleaved stereo samples in -1..1.
+bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples);
+// Finishes the files; false with the reason when something could not be written.
+bool MediaClose(MediaOut* out, std::string& error);
+// Whether ffmpeg can be run.
+bool FfmpegAvailable();
