@@ -1,0 +1,167 @@
+// Helpers of the end-to-end test:
+//   picshow-e2e-kit data FOLDER            writes a show of flat-coloured pictures and a fast module
+//   picshow-e2e-kit pixels FILE.xwd X Y... prints the colour of each pixel as rrggbb
+//   picshow-e2e-kit close WINDOW           asks the window to close, as a window manager does
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas.h"
+#include "jpeg_encode.h"
+#include "mo3_writer.h"
+
+namespace {
+
+// The colours of the show pictures (index 0 is the title) and of the menu; the script
+// expects the same values.
+constexpr std::uint32_t ShowColours[13] = {0xE0C0A0, 0x40C0E0, 0xC04080, 0xE0A030, 0x60E060, 0xA060E0, 0xE06060,
+                                           0x60A0E0, 0xC0C040, 0x40E0C0, 0xE080C0, 0x80E080, 0xC08040};
+constexpr std::uint32_t MenuColour = 0x3070E0;
+const char* const ShowFiles[13] = {
+    "titel.jpg",          "brannow.jpg",          "tesk-ostrel.jpg",  "vandrel-morrowsong.jpg",
+    "vandrel-ashcloak.jpg", "tesk-runelace.jpg",  "vandrel-velvetine.jpg", "tesk-bramblekin.jpg",
+    "vandrel-frostember.jpg", "tesk-quillet.jpg", "vandrel-sunmantle.jpg", "tesk-flickwren.jpg",
+    "vandrel-emberwitch.jpg"};
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return !bytes.empty() && file.good();
+}
+
+std::vector<std::uint8_t> FlatJpeg(std::uint32_t colour) {
+  demo::Canvas canvas = demo::MakeCanvas(640, 480);
+  demo::Colour flat{(colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour & 0xFF) / 255.0};
+  for (demo::Colour& pixel : canvas.Pixels) pixel = flat;
+  return demo::EncodeJpeg(canvas, 95);
+}
+
+// Fourteen orders of 112 rows at speed 3 and tempo 255: 3.3 s an order, so the title stays
+// fully faded in from about 1 s to 3.1 s and the second picture takes over at 3.3 s.
+std::vector<std::uint8_t> FastModule() {
+  mo3::Sample tone;
+  tone.Name = "tone";
+  for (int i = 0; i < 400; i++) tone.Frames.push_back(i % 100 < 50 ? 8000 : -8000);
+  tone.Loop = true;
+  tone.LoopEnd = 400;
+  mo3::Song song;
+  song.Name = "e2e";
+  song.Channels = 1;
+  song.Speed = 3;
+  song.Tempo = 255;
+  song.RestartOrder = 13;
+  song.Orders.assign(14, 0);
+  song.Patterns = {mo3::EmptyPattern(112, 1)};
+  mo3::CellAt(song.Patterns[0], 0, 0) = {60, 1, 48};
+  song.Samples = {tone};
+  return mo3::WriteMo3(song);
+}
+
+int WriteData(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  bool written = WriteFile(folder / "menu.jpg", FlatJpeg(MenuColour)) &&
+                 WriteFile(folder / "sulvane.mo3", FastModule());
+  for (int index = 0; index < 13; ++index) written = written && WriteFile(folder / ShowFiles[index], FlatJpeg(ShowColours[index]));
+  if (!written) std::fprintf(stderr, "picshow-e2e-kit: cannot write the data into %s\n", folder.c_str());
+  return written ? 0 : 1;
+}
+
+// ---- screenshots: the X window dump format ----
+
+std::uint32_t BigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  return std::uint32_t(bytes[offset]) << 24 | std::uint32_t(bytes[offset + 1]) << 16 |
+         std::uint32_t(bytes[offset + 2]) << 8 | bytes[offset + 3];
+}
+
+struct Dump {
+  std::uint32_t width = 0, height = 0, bitsPerPixel = 0, bytesPerLine = 0, byteOrder = 0;
+  std::uint32_t masks[3] = {};
+  std::size_t pixelsAt = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::uint32_t HeaderField(const Dump& dump, int index) { return BigEndian32(dump.bytes, std::size_t(index) * 4); }
+
+bool ReadDump(const char* path, Dump& dump) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  dump.bytes.resize(size);
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(dump.bytes.data()), std::streamsize(size));
+  if (dump.bytes.size() < 100 || HeaderField(dump, 1) != 7) return false;
+  dump.width = HeaderField(dump, 4), dump.height = HeaderField(dump, 5);
+  dump.byteOrder = HeaderField(dump, 7);
+  dump.bitsPerPixel = HeaderField(dump, 11), dump.bytesPerLine = HeaderField(dump, 12);
+  for (int channel = 0; channel < 3; ++channel) dump.masks[channel] = HeaderField(dump, 14 + channel);
+  dump.pixelsAt = HeaderField(dump, 0) + std::size_t(HeaderField(dump, 19)) * 12;
+  bool trueColour = dump.bitsPerPixel == 24 || dump.bitsPerPixel == 32;
+  return trueColour && dump.bytes.size() >= dump.pixelsAt + std::size_t(dump.bytesPerLine) * dump.height;
+}
+
+std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  return (pixel & mask) >> __builtin_ctz(mask) & 0xFF;
+}
+
+std::uint32_t PixelAt(const Dump& dump, std::uint32_t x, std::uint32_t y) {
+  std::uint32_t size = dump.bitsPerPixel / 8;
+  std::size_t at = dump.pixelsAt + std::size_t(y) * dump.bytesPerLine + std::size_t(x) * size;
+  std::uint32_t pixel = 0;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    std::uint32_t shift = dump.byteOrder == 0 ? 8 * i : 8 * (size - 1 - i);  // 0: least significant first
+    pixel |= std::uint32_t(dump.bytes[at + i]) << shift;
+  }
+  return Channel(pixel, dump.masks[0]) << 16 | Channel(pixel, dump.masks[1]) << 8 | Channel(pixel, dump.masks[2]);
+}
+
+int PrintPixels(int count, char** coordinates, const char* path) {
+  Dump dump;
+  if (!ReadDump(path, dump) || count % 2 != 0) {
+    std::fprintf(stderr, "picshow-e2e-kit: %s is not a true-colour window dump\n", path);
+    return 1;
+  }
+  for (int i = 0; i + 1 < count; i += 2) {
+    auto x = std::uint32_t(std::strtoul(coordinates[i], nullptr, 10));
+    auto y = std::uint32_t(std::strtoul(coordinates[i + 1], nullptr, 10));
+    if (x >= dump.width || y >= dump.height) return 1;
+    std::printf("%s%06x", i ? " " : "", PixelAt(dump, x, y));
+  }
+  std::printf("\n");
+  return 0;
+}
+
+int RequestClose(const char* windowText) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  Window window = std::strtoul(windowText, nullptr, 0);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string_view command = argc > 1 ? argv[1] : "";
+  if (command == "data" && argc == 3) return WriteData(argv[2]);
+  if (command == "pixels" && argc >= 3) return PrintPixels(argc - 3, argv + 3, argv[2]);
+  if (command == "close" && argc == 3) return RequestClose(argv[2]);
+  std::fprintf(stderr, "usage: picshow-e2e-kit data FOLDER | pixels FILE.xwd X Y... | close WINDOW\n");
+  return 2;
+}
