@@ -190,6 +190,7 @@ bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch) {
 }
 
 bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples) {
+  if (samples.empty()) return !out->failed;
   std::vector<std::int16_t> pcm(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
     pcm[i] = std::int16_t(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
