@@ -119,8 +119,9 @@ void Picture::Render() {
 }
 
 // Red and blue, then green, are scaled in place within the 32-bit word: a level of at most
-// 256 keeps each 16-bit product clear of its neighbour.
-__attribute__((target_clones("default", "arch=x86-64-v3")))
+// 256 keeps each 16-bit product clear of its neighbour. Wider vectors pay here: the loop reads
+// the frame as well as the picture, and AVX-512 keeps it near the speed of a copy.
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
                  std::uint32_t level) {
   for (int i = 0; i < count; ++i) {

@@ -27,7 +27,7 @@ class Picture {
 
   std::uint32_t Level = 0;
   std::uint8_t* DecodedBytes = nullptr;  // the decoder's output, kept with the picture
-  std::uint32_t Pixels[FramePixelCount];  // the picture in the FrameBuffer's layout
+  alignas(64) std::uint32_t Pixels[FramePixelCount];  // the picture in the FrameBuffer's layout
   std::uint32_t FadeInStart = 0;
   std::uint32_t FadeOutStart = 0;
   std::uint32_t FadeInActive = 0;

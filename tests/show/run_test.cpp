@@ -14,11 +14,11 @@ bool FailPictureAllocations = false;
 
 }  // namespace
 
-// Lets a test take away the memory for pictures.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+// Lets a test take away the memory for pictures (which are over-aligned).
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
   if (FailPictureAllocations && size == sizeof(Picture)) return nullptr;
   try {
-    return ::operator new(size);
+    return ::operator new(size, alignment);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
