@@ -1,13 +1,11 @@
 // The JPEG decoder on libjpeg-turbo's TurboJPEG API.
 #include <turbojpeg.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/jpeg.h"
+#include "platform/read_file.h"
 
 struct JpegDecoder {
   tjhandle handle = nullptr;
@@ -27,18 +25,6 @@ int FailFromLibrary(JpegParams* params) {
   return Fail(params, tjGetErrorStr2(params->Decoder->handle));
 }
 
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  bytes.clear();
-  unsigned char chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 std::uint32_t ChannelsOf(int colourspace) {
   if (colourspace == TJCS_GRAY) return 1;
   if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) return 4;
@@ -48,7 +34,8 @@ std::uint32_t ChannelsOf(int colourspace) {
 int ReadParams(JpegParams* params) {
   JpegDecoder& decoder = *params->Decoder;
   if (!params->FileName) return Fail(params, "no file name");
-  if (!ReadWholeFile(params->FileName, decoder.file)) return Fail(params, std::strerror(errno));
+  std::string error;
+  if (!ReadWholeFile(params->FileName, decoder.file, error)) return Fail(params, error);
   int width, height, subsampling;
   if (tjDecompressHeader3(decoder.handle, decoder.file.data(), decoder.file.size(), &width,
                           &height, &subsampling, &decoder.colourspace) != 0) {

@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "platform/music.h"
+#include "platform/read_file.h"
 
 namespace {
 
@@ -22,21 +20,6 @@ struct PositionChange {
 };
 
 constexpr std::uint64_t ChangeRingSize = 1024;  // rows the main thread may fall behind by
-
-bool ReadFile(const char* path, std::vector<char>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char chunk[65536];
-  std::size_t read;
-  while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
-  bool failed = std::ferror(file);
-  std::fclose(file);
-  if (failed) error = "read error";
-  return !failed;
-}
 
 }  // namespace
 
@@ -84,8 +67,8 @@ std::uint32_t CurrentPosition(openmpt_module* module) {
 }  // namespace
 
 MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
-  std::vector<char> bytes;
-  if (!ReadFile(path, bytes, error)) return nullptr;
+  std::vector<unsigned char> bytes;
+  if (!ReadWholeFile(path, bytes, error)) return nullptr;
   const char* message = nullptr;
   openmpt_module* module = openmpt_module_create_from_memory2(
       bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr, nullptr, &message, nullptr);
