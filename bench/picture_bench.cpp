@@ -11,6 +11,7 @@
 
 #include "demo_set.h"
 #include "picture/picture.h"
+#include "platform/read_file.h"
 
 namespace {
 
@@ -56,23 +57,14 @@ void BM_LoadShowPictures(benchmark::State& state) {
   }
 }
 
-std::vector<unsigned char> ReadFile(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  unsigned char chunk[65536];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 // Reading each file and decoding it to blue-green-red rows, as the loader's decoder must.
 void BM_BareDecodeShowPictures(benchmark::State& state) {
   tjhandle handle = tjInitDecompress();
   for (auto _ : state) {
     for (const std::string& path : PicturePaths()) {
-      std::vector<unsigned char> jpeg = ReadFile(path);
+      std::vector<unsigned char> jpeg;
+      std::string error;
+      ReadWholeFile(path.c_str(), jpeg, error);
       int width, height, subsampling, colourspace;
       tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
       auto* pixels = new unsigned char[std::size_t(width) * height * 3];
