@@ -48,8 +48,9 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 
 void BM_LoadShowPictures(benchmark::State& state) {
+  const std::vector<std::string>& paths = PicturePaths();
   for (auto _ : state) {
-    for (const std::string& path : PicturePaths()) {
+    for (const std::string& path : paths) {
       Picture* picture = new Picture(path.c_str());
       benchmark::DoNotOptimize(picture->Pixels[0]);
       ReleasePicture(picture);
@@ -59,9 +60,10 @@ void BM_LoadShowPictures(benchmark::State& state) {
 
 // Reading each file and decoding it to blue-green-red rows, as the loader's decoder must.
 void BM_BareDecodeShowPictures(benchmark::State& state) {
+  const std::vector<std::string>& paths = PicturePaths();
   tjhandle handle = tjInitDecompress();
   for (auto _ : state) {
-    for (const std::string& path : PicturePaths()) {
+    for (const std::string& path : paths) {
       std::vector<unsigned char> jpeg;
       std::string error;
       ReadWholeFile(path.c_str(), jpeg, error);
