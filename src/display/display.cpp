@@ -37,12 +37,10 @@ int Fail(const char* reason) {
   return 0;
 }
 
-bool CreateDirectDraw() {
+DirectDrawCreateFunction LoadDirectDraw() {
   DirectDrawModule = LoadLibraryA("ddraw.dll");
-  if (!DirectDrawModule) return false;
-  auto create = reinterpret_cast<DirectDrawCreateFunction>(
-      GetProcAddress(DirectDrawModule, "DirectDrawCreate"));
-  return create && create(nullptr, &DirectDrawObject, nullptr) >= 0;
+  if (!DirectDrawModule) return nullptr;
+  return reinterpret_cast<DirectDrawCreateFunction>(GetProcAddress(DirectDrawModule, "DirectDrawCreate"));
 }
 
 void CreateDisplayWindow(const char* name) {
@@ -97,7 +95,9 @@ bool ChooseRowConverter() {
 int InitDisplay(const char* name, int width, int height) {
   DisplayWidth = width;
   DisplayHeight = height;
-  if (!CreateDirectDraw()) return Fail("the surface library is not available");
+  DirectDrawCreateFunction create = LoadDirectDraw();
+  if (!create) return Fail("the surface library is not available");
+  if (create(nullptr, &DirectDrawObject, nullptr) < 0) return Fail("the display could not be opened");
   CreateDisplayWindow(name);
   if (DirectDrawObject->SetCooperativeLevel(DisplayWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) < 0) {
     return Fail("exclusive full-screen control was refused");
