@@ -173,7 +173,7 @@ TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
   EXPECT_EQ(rows[76].picture, "menu") << "the menu fades out after Enter";
   EXPECT_EQ(rows[170].picture, "3");
   EXPECT_EQ(rows[170].level, 256u);
-  EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), 44 + 6u * FixtureRate * 4) << "six seconds of audio";
+  EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), 44 + 6u * FixtureRate * 8) << "six seconds of audio";
 }
 
 TEST(Capture, TheSameArgumentsGiveTheSameBytes) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +24,7 @@ std::string WithExtension(const std::string& path, const std::string& extension)
   return std::filesystem::path(path).replace_extension(extension).string();
 }
 
-// ---- WAV: 16-bit stereo PCM, sizes filled in when it is closed ----
+// ---- WAV: stereo 32-bit float, the player's own samples; sizes filled in when it is closed ----
 
 void PutLittleEndian(std::FILE* file, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) std::fputc(int(value >> (8 * i) & 0xFF), file);
@@ -36,12 +35,12 @@ void WriteWavHeader(std::FILE* file, int sampleRate, std::uint32_t dataBytes) {
   PutLittleEndian(file, 36 + dataBytes, 4);
   std::fputs("WAVEfmt ", file);
   PutLittleEndian(file, 16, 4);
-  PutLittleEndian(file, 1, 2);  // PCM
+  PutLittleEndian(file, 3, 2);  // IEEE float
   PutLittleEndian(file, 2, 2);  // channels
   PutLittleEndian(file, sampleRate, 4);
-  PutLittleEndian(file, sampleRate * 4, 4);
-  PutLittleEndian(file, 4, 2);
-  PutLittleEndian(file, 16, 2);
+  PutLittleEndian(file, sampleRate * 8, 4);
+  PutLittleEndian(file, 8, 2);
+  PutLittleEndian(file, 32, 2);
   std::fputs("data", file);
   PutLittleEndian(file, dataBytes, 4);
 }
@@ -191,12 +190,8 @@ bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch) {
 
 bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples) {
   if (samples.empty()) return !out->failed;
-  std::vector<std::int16_t> pcm(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    pcm[i] = std::int16_t(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-  }
-  std::fwrite(pcm.data(), sizeof pcm[0], pcm.size(), out->audio);  // little-endian host
-  out->audioBytes += std::uint32_t(pcm.size() * sizeof pcm[0]);
+  std::fwrite(samples.data(), sizeof samples[0], samples.size(), out->audio);  // little-endian host
+  out->audioBytes += std::uint32_t(samples.size() * sizeof samples[0]);
   out->failed |= std::ferror(out->audio) != 0;
   return !out->failed;
 }

@@ -19,7 +19,7 @@ struct MediaOut;
 MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error);
 // One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart.
 bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch);
-// Interleaved stereo samples in -1..1.
+// Interleaved stereo samples, written as they are (32-bit float).
 bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples);
 // Finishes the files; false with the reason when something could not be written.
 bool MediaClose(MediaOut* out, std::string& error);
