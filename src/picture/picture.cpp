@@ -52,6 +52,14 @@ Span CentredSpan(std::uint32_t source, std::uint32_t target) {
   return {0, (target - source) / 2, source};
 }
 
+// Blue-green-red bytes into FrameBuffer pixels; byte shuffles make the wider clones pay.
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::uint32_t count) {
+  for (std::uint32_t x = 0; x < count; ++x) {
+    target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
+  }
+}
+
 void CopyDecoded(const JpegParams& params, std::uint32_t* pixels) {
   Span columns = CentredSpan(params.OutputWidth, FrameWidth);
   Span rows = CentredSpan(params.OutputHeight, FrameHeight);
@@ -63,9 +71,7 @@ void CopyDecoded(const JpegParams& params, std::uint32_t* pixels) {
     const std::uint8_t* source = params.OutputBuffer + (rows.sourceStart + y) * stride +
                                  columns.sourceStart * 3;
     std::uint32_t* target = pixels + (rows.targetStart + y) * FrameWidth + columns.targetStart;
-    for (std::uint32_t x = 0; x < columns.length; ++x) {
-      target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
-    }
+    ExpandRow(source, target, columns.length);
   }
 }
 
