@@ -474,6 +474,13 @@ void AudioCallback(void* userData, std::uint8_t* stream, int bytes) {
   PublishDelivery(sound.delivery, delivered, NowSeconds());
 }
 
+// A sound card still holds about one buffer when the callback returns; the file and null
+// drivers take each buffer whole and then wait, so they hold nothing.
+bool DeviceHoldsABuffer() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
+}
+
 bool OpenAudio(Sound& sound) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
@@ -489,7 +496,7 @@ bool OpenAudio(Sound& sound) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  sound.queuedFrames = obtained.samples;
+  sound.queuedFrames = DeviceHoldsABuffer() ? obtained.samples : 0;
   return true;
 }
 
