@@ -33,7 +33,9 @@ constexpr ChainRequest ChainRequests[] = {
 constexpr std::uint32_t Depths[] = {32, 24, 16};
 
 int Fail(const char* reason) {
-  std::fprintf(stderr, "picshow: cannot set up the display: %s\n", reason);
+  const char* detail = GetLastErrorText();
+  std::fprintf(stderr, "picshow: cannot set up the display: %s%s%s%s\n", reason, *detail ? " (" : "",
+               detail, *detail ? ")" : "");
   return 0;
 }
 

@@ -376,6 +376,11 @@ std::uint16_t RegisterClassA(const WNDCLASSA* windowClass) {
   return 1;
 }
 
+const char* GetLastErrorText() {
+  Record("GetLastErrorText()");
+  return "";
+}
+
 HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title,
                      std::uint32_t style, int x, int y, int width, int height, HWND parent,
                      void* menu, void* instance, void* param) {

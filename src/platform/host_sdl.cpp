@@ -54,7 +54,9 @@ volatile std::sig_atomic_t CloseSignalled = 0;
 
 void OnCloseSignal(int) { CloseSignalled = 1; }
 
-void ReportFailure(const char* what) { std::fprintf(stderr, "picshow: %s: %s\n", what, SDL_GetError()); }
+std::string LastFailure;  // for GetLastErrorText
+
+void NoteFailure(const std::string& what) { LastFailure = what + ": " + SDL_GetError(); }
 
 double NowSeconds() {
   return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
@@ -299,7 +301,7 @@ class Display final : public IDirectDraw {
     chain_.texture = SDL_CreateTexture(chain_.renderer, layout_.sdlFormat, SDL_TEXTUREACCESS_STREAMING,
                                        chain_.width, chain_.height);
     if (!chain_.texture) {
-      ReportFailure("no picture surface");
+      NoteFailure("no picture surface");
       return DDERR_GENERIC;
     }
     chain_.format = layout_.format;
@@ -335,7 +337,7 @@ class Display final : public IDirectDraw {
     SDL_Window* sdlWindow = window->sdlWindow;
     if (!chain_.renderer && !CreateRenderer(sdlWindow)) return DDERR_GENERIC;
     if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      ReportFailure("no full screen");
+      NoteFailure("no full screen");
       return DDERR_GENERIC;
     }
     SDL_ShowWindow(sdlWindow);
@@ -349,7 +351,7 @@ class Display final : public IDirectDraw {
   bool CreateRenderer(SDL_Window* window) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     chain_.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!chain_.renderer) ReportFailure("no renderer");
+    if (!chain_.renderer) NoteFailure("no renderer");
     return chain_.renderer != nullptr;
   }
 
@@ -393,13 +395,13 @@ bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (std::getenv("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    ReportFailure("no display");
+    NoteFailure("no display");
     return false;
   }
   std::string drivers = VisibleVideoDrivers();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  std::fprintf(stderr, "picshow: no display: none of the video drivers %s could start\n", drivers.c_str());
+  LastFailure = "no display: none of the video drivers " + drivers + " could start";
   return false;
 }
 
@@ -547,6 +549,8 @@ std::uint16_t RegisterClassA(const WNDCLASSA* windowClass) {
 
 // The one show window, hidden until the screen is taken; it covers the current monitor so that
 // it fills the screen even without a window manager to make it full screen.
+const char* GetLastErrorText() { return LastFailure.c_str(); }
+
 HWND CreateWindowExA(std::uint32_t, const char* className, const char* title, std::uint32_t, int, int, int,
                      int, HWND, void*, void*, void*) {
   Host& host = TheHost();
@@ -556,7 +560,7 @@ HWND CreateWindowExA(std::uint32_t, const char* className, const char* title, st
   SDL_Window* sdlWindow = SDL_CreateWindow(title, monitor.x, monitor.y, monitor.w, monitor.h,
                                            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (!sdlWindow) {
-    ReportFailure("no window");
+    NoteFailure("no window");
     return nullptr;
   }
   host.window = std::make_unique<WindowRecord>(WindowRecord{found->second, sdlWindow, false});

@@ -88,6 +88,10 @@ std::uint32_t GetTickCount();
 // Music set-up hands the foreground window to the sound library.
 HWND GetForegroundWindow();
 
+// Display set-up asks, when one of its steps failed, what the host knows of why: the reason of
+// the latest failure of a window or surface call, or "" when there is none to tell.
+const char* GetLastErrorText();
+
 // Display set-up binds the surface API at run time: a module by name, null when absent.
 HMODULE LoadLibraryA(const char* name);
 // An entry of a loaded module by name, null when it has none.
