@@ -41,7 +41,6 @@ struct Host {
   std::map<std::string, WNDPROC> classes;
   std::unique_ptr<WindowRecord> window;
   ModuleRecord directDrawModule;
-  bool moduleLoaded = false;
   std::deque<MSG> queue;
   std::map<int, KeyState> keys;
   std::multimap<std::uint64_t, std::function<void()>> events;
@@ -465,7 +464,6 @@ HWND GetForegroundWindow() {
 HMODULE LoadLibraryA(const char* name) {
   Record(std::string("LoadLibraryA(") + name + ")");
   if (std::strcmp(name, "ddraw.dll") != 0 || !TheHost().config.DirectDrawPresent) return nullptr;
-  TheHost().moduleLoaded = true;
   return &TheHost().directDrawModule;
 }
 
@@ -480,9 +478,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 
 int FreeLibrary(HMODULE module) {
   Record("FreeLibrary()");
-  if (module != &TheHost().directDrawModule) return 0;
-  TheHost().moduleLoaded = false;
-  return 1;
+  return module == &TheHost().directDrawModule;
 }
 
 void ExitProcess(std::uint32_t exitCode) {
