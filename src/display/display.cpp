@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/additions.h"
 #include "platform/sound.h"
 
 int DisplayWidth;

@@ -7,9 +7,10 @@
 #include "platform/jpeg.h"
 
 std::uint32_t ShowTime;
-const Picture* LastRenderedPicture;
 
 namespace {
+
+const Picture* LastRendered = nullptr;
 
 // Larger pictures count as undecodable: the show is made for 640x480.
 constexpr std::uint64_t MaxDecodedBytes = 128u << 20;
@@ -121,8 +122,11 @@ void Picture::Render() {
   if (FadeInActive) Level = FadeProgress(FadeInStart, FadeInActive);
   if (FadeOutActive) Level = FullLevel - FadeProgress(FadeOutStart, FadeOutActive);
   ScalePixels(Pixels, FrameBuffer, FramePixelCount, Level);
-  LastRenderedPicture = this;
+  LastRendered = this;
 }
+
+const Picture* LastRenderedPicture() { return LastRendered; }
+void ForgetLastRenderedPicture() { LastRendered = nullptr; }
 
 // Red and blue, then green, are scaled in place within the 32-bit word: a level of at most
 // 256 keeps each 16-bit product clear of its neighbour. Wider vectors pay here: the loop reads

@@ -34,8 +34,10 @@ class Picture {
   std::uint32_t FadeOutActive = 0;
 };
 
-// The picture that the latest Render composed into the FrameBuffer; null before any.
-extern const Picture* LastRenderedPicture;
+// For the capture tool's trace and the tests, which reset it: the picture that the latest
+// Render composed into the FrameBuffer, null before any. The show itself never reads it.
+const Picture* LastRenderedPicture();
+void ForgetLastRenderedPicture();
 
 // Writes each colour byte of `pixels` scaled by level/256 into `frame`; byte 3 of every
 // frame pixel keeps its value.

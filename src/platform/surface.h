@@ -1,5 +1,6 @@
 // Full-screen surface API: a display object, bound at run time from the module "ddraw.dll"
-// through its entry "DirectDrawCreate", and the surfaces of its flipping chain.
+// through its entry "DirectDrawCreate", and the surfaces of its flipping chain. Implemented once,
+// in core/surfaces.cpp, over the driver's screen (driver.h).
 //
 // Conventions for this header: every operation returns an HRESULT, negative on failure and
 // 0 or more on success; Release returns the remaining reference count.
@@ -11,9 +12,14 @@
 using HRESULT = std::int32_t;
 
 constexpr HRESULT DD_OK = 0;
-constexpr HRESULT DDERR_GENERIC = -2147467259;  // 0x80004005
-constexpr HRESULT DDERR_SURFACELOST = -2005532222;
-constexpr HRESULT DDERR_NOTFOUND = -2005532417;
+constexpr HRESULT DDERR_GENERIC = HRESULT(0x80004005);
+constexpr HRESULT DDERR_INVALIDPARAMS = HRESULT(0x80070057);
+constexpr HRESULT DDERR_INVALIDMODE = HRESULT(0x8876005A);
+constexpr HRESULT DDERR_NOEXCLUSIVEMODE = HRESULT(0x887600E1);
+constexpr HRESULT DDERR_NOTFOUND = HRESULT(0x887600FF);
+constexpr HRESULT DDERR_SURFACEBUSY = HRESULT(0x887601AE);
+constexpr HRESULT DDERR_SURFACELOST = HRESULT(0x887601C2);
+constexpr HRESULT DDERR_NOTLOCKED = HRESULT(0x88760248);
 
 constexpr std::uint32_t DDSCL_FULLSCREEN = 0x1;
 constexpr std::uint32_t DDSCL_NORMAL = 0x8;

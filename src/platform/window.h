@@ -1,5 +1,6 @@
 // Window system: the show window and its messages, keyboard state, the millisecond clock,
-// run-time modules and process exit. Every host implements all of it in its one file.
+// run-time modules and process exit. Implemented once, in core/window_system.cpp, over the
+// driver that the program is linked with (driver.h).
 //
 // Conventions for this header: handles are opaque pointers and null means "none"; calls that
 // report success return nonzero for success and 0 for failure.
@@ -37,10 +38,13 @@ struct MSG {
   LPARAM lParam;
 };
 
+constexpr std::uint32_t WM_CREATE = 0x0001;
+constexpr std::uint32_t WM_DESTROY = 0x0002;
 constexpr std::uint32_t WM_CLOSE = 0x0010;
 constexpr std::uint32_t WM_QUIT = 0x0012;
 constexpr std::uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr std::uint32_t WM_SETCURSOR = 0x0020;
+constexpr std::uint32_t WM_NCCREATE = 0x0081;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WS_POPUP = 0x80000000;
 constexpr std::uint32_t PM_REMOVE = 1;
@@ -57,15 +61,18 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int showC
 
 // Display set-up registers the show window's class once; the result is an atom, 0 on failure.
 std::uint16_t RegisterClassA(const WNDCLASSA* windowClass);
-// Display set-up creates the one show window; messages for it go to its class's procedure.
+// Display set-up creates the one show window; messages for it go to its class's procedure,
+// starting with WM_NCCREATE and WM_CREATE during the call.
 HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title,
                      std::uint32_t style, int x, int y, int width, int height, HWND parent,
                      void* menu, void* instance, void* param);
-// The window procedure hands every message it does not handle here, for the default handling.
+// The window procedure hands every message it does not handle here, for the default handling:
+// WM_NCCREATE answers 1 (go on creating), WM_CLOSE destroys the window, the rest answer 0.
 LRESULT DefWindowProcA(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
 // The window procedure hides the pointer with a null cursor; returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
-// Display shutdown destroys the show window.
+// Display shutdown destroys the show window (its procedure gets WM_DESTROY); 0 for a window
+// that is not there.
 int DestroyWindow(HWND window);
 
 // The frame's message pump: moves the next message for `window` (all windows when null)
@@ -87,10 +94,6 @@ std::int16_t GetAsyncKeyState(int virtualKey);
 std::uint32_t GetTickCount();
 // Music set-up hands the foreground window to the sound library.
 HWND GetForegroundWindow();
-
-// Display set-up asks, when one of its steps failed, what the host knows of why: the reason of
-// the latest failure of a window or surface call, or "" when there is none to tell.
-const char* GetLastErrorText();
 
 // Display set-up binds the surface API at run time: a module by name, null when absent.
 HMODULE LoadLibraryA(const char* name);

@@ -59,7 +59,7 @@ void MenuStep() {
 }
 
 void DrawMarker(int row, int column) {
-  for (int y = row - 3; y <= row + 2; ++y) {
-    std::fill_n(&FrameBuffer[y * FrameWidth + column - 3], 6, MarkerColour);
+  for (int y = row - MarkerReach; y < row - MarkerReach + MarkerSize; ++y) {
+    std::fill_n(&FrameBuffer[y * FrameWidth + column - MarkerReach], MarkerSize, MarkerColour);
   }
 }

@@ -2,9 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr std::int32_t LastMenuEntry = 12;
-constexpr std::uint32_t MarkerColour = 0x00FFFFBF;
-constexpr int MarkerColumn = 90;
+#include "show/show_data.h"
 
 extern std::uint32_t Viewing;          // 1 while a chosen picture is shown, 0 in the menu
 extern std::uint32_t MenuFadeStarted;  // set by the first menu frame
@@ -14,7 +12,5 @@ extern std::uint32_t TransitionStart;  // ShowTime at which the running transiti
 // is presented; composes the menu's or the viewer's frame, and on Enter runs a one-second
 // fade to black that presents frames of its own.
 void MenuStep();
-// Writes the 6x6 marker square around (row, column) into the FrameBuffer, unclipped.
+// Writes the marker square around (row, column) into the FrameBuffer, unclipped.
 void DrawMarker(int row, int column);
-// The FrameBuffer row of the marker point of menu entry `entry`.
-constexpr int MarkerRow(int entry) { return 24 * entry + 20; }

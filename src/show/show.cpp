@@ -18,24 +18,6 @@ std::int32_t CurrentIndex;
 
 namespace {
 
-const char* const ShowPicturePaths[ShowPictureCount] = {
-    "data/titel.jpg",
-    "data/brannow.jpg",
-    "data/tesk-ostrel.jpg",
-    "data/vandrel-morrowsong.jpg",
-    "data/vandrel-ashcloak.jpg",
-    "data/tesk-runelace.jpg",
-    "data/vandrel-velvetine.jpg",
-    "data/tesk-bramblekin.jpg",
-    "data/vandrel-frostember.jpg",
-    "data/tesk-quillet.jpg",
-    "data/vandrel-sunmantle.jpg",
-    "data/tesk-flickwren.jpg",
-    "data/vandrel-emberwitch.jpg",
-};
-const char* const MenuPicturePath = "data/menu.jpg";
-const char* const MusicPath = "data/sulvane.mo3";
-
 void LoadPictures() {
   for (int index = 0; index < ShowPictureCount; ++index) {
     ShowPictures[index] = new (std::nothrow) Picture(ShowPicturePaths[index]);
@@ -44,7 +26,7 @@ void LoadPictures() {
 }
 
 void StartMusic() {
-  BASS_Init(-1, 44100, 0, GetForegroundWindow());
+  BASS_Init(-1, MusicOutputRate, 0, GetForegroundWindow());
   MusicHandle = BASS_MusicLoad(0, MusicPath, 0, 0, 1);
   BASS_Start();
   BASS_MusicPlayEx(MusicHandle, 0, -1, 1);
@@ -104,9 +86,9 @@ int RunShow() {
     PreviousRow = CurrentRow;
     UpdateShowTime();
     std::uint32_t position = BASS_ChannelGetPosition(MusicHandle);
-    CurrentRow = position >> 16;
+    CurrentRow = RowOf(position);
     if (menuMode) MenuStep();
-    else menuMode = TimelineStep(position & 0xFFFF);
+    else menuMode = TimelineStep(OrderOf(position));
     PresentFrame(FrameBuffer);
   }
 }

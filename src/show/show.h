@@ -3,12 +3,11 @@
 #include <cstdint>
 
 #include "picture/picture.h"
+#include "show/show_data.h"
 
-constexpr int ShowPictureCount = 13;  // an order of this or more ends the timeline
 constexpr std::uint32_t FadeInRow = 1;
 constexpr std::uint32_t NextPictureRow = 48;
 constexpr std::uint32_t FadeOutRow = 106;
-constexpr std::int32_t FirstMenuEntry = 2;
 
 extern Picture* ShowPictures[ShowPictureCount];  // null where no memory was left for one
 extern Picture* MenuPicture;

@@ -14,6 +14,19 @@ const Calls SurfaceCalls = {"LoadLibraryA", "GetProcAddress", "DirectDrawCreate"
                             "CreateWindowExA", "SetCooperativeLevel", "SetDisplayMode",
                             "CreateSurface", "GetAttachedSurface", "GetPixelFormat"};
 
+constexpr std::string_view AWindow = "window";  // how a call's window argument is written
+constexpr std::uint32_t Exclusive = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+constexpr std::uint32_t ChainFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+constexpr std::uint32_t ChainCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY;
+constexpr std::uint32_t LonePrimaryCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY;
+
+std::string ChainRequest(int backBuffers) {
+  return CallText(PlatformCall::CreateSurface, sizeof(DDSURFACEDESC), Hex{ChainFlags}, std::to_string(backBuffers),
+                  Hex{ChainCaps}, nullptr);
+}
+
+std::string DisplayMode(int depth) { return CallText(PlatformCall::SetDisplayMode, 640, 480, depth); }
+
 int Init(HeadlessConfig config) {
   config.RecordCalls = true;
   ResetAll(std::move(config));
@@ -23,12 +36,15 @@ int Init(HeadlessConfig config) {
 TEST(InitDisplay, TakesTheFirstOfEverythingOnAWillingDisplay) {
   ASSERT_EQ(Init({}), 1);
   EXPECT_EQ(CallsStartingWith(SurfaceCalls),
-            (Calls{"LoadLibraryA(ddraw.dll)", "GetProcAddress(DirectDrawCreate)",
-                   "DirectDrawCreate(null,null)", "RegisterClassA( )",
-                   "CreateWindowExA(0x0,' ',' ',0x80000000,0,0,0,0,null,null,null,null)",
-                   "SetCooperativeLevel(window,0x11)", "SetDisplayMode(640,480,32)",
-                   "CreateSurface(" + std::to_string(sizeof(DDSURFACEDESC)) + ",0x21,2,0x4218,null)",
-                   "GetAttachedSurface(0x4)", "GetPixelFormat(32)"}));
+            (Calls{CallText(PlatformCall::LoadLibraryA, "ddraw.dll"),
+                   CallText(PlatformCall::GetProcAddress, "DirectDrawCreate"),
+                   CallText(PlatformCall::DirectDrawCreate, nullptr, nullptr),
+                   CallText(PlatformCall::RegisterClassA, " "),
+                   CallText(PlatformCall::CreateWindowExA, Hex{0}, " ", " ", Hex{WS_POPUP}, 0, 0, 0, 0, nullptr,
+                            nullptr, nullptr, nullptr),
+                   CallText(PlatformCall::SetCooperativeLevel, AWindow, Hex{Exclusive}), DisplayMode(32),
+                   ChainRequest(2), CallText(PlatformCall::GetAttachedSurface, Hex{DDSCAPS_BACKBUFFER}),
+                   CallText(PlatformCall::GetPixelFormat, sizeof(DDPIXELFORMAT))}));
   EXPECT_EQ(ActiveRowConverter, &ConvertRowRgb32);
   EXPECT_EQ(DisplayWidth, 640);
   EXPECT_EQ(DisplayHeight, 480);
@@ -42,9 +58,7 @@ TEST(InitDisplay, FallsBackThroughDepthsAndChains) {
   config.GrantedBackBufferCounts = {1};
   ASSERT_EQ(Init(config), 1);
   EXPECT_EQ(CallsStartingWith({"SetDisplayMode", "CreateSurface"}),
-            (Calls{"SetDisplayMode(640,480,32)", "SetDisplayMode(640,480,24)",
-                   "CreateSurface(" + std::to_string(sizeof(DDSURFACEDESC)) + ",0x21,2,0x4218,null)",
-                   "CreateSurface(" + std::to_string(sizeof(DDSURFACEDESC)) + ",0x21,1,0x4218,null)"}));
+            (Calls{DisplayMode(32), DisplayMode(24), ChainRequest(2), ChainRequest(1)}));
   EXPECT_EQ(ActiveRowConverter, &ConvertRowRgb24) << "chosen from the primary's format";
 }
 
@@ -53,31 +67,33 @@ TEST(InitDisplay, FailsAtTheFirstStepThatFails) {
     const char* name;
     HeadlessConfig config;
     bool windowCreated;
-    const char* lastCall;
+    std::string lastCall;
   };
   auto with = [](auto change) {
     HeadlessConfig config;
     change(config);
     return config;
   };
+  auto failing = [&](PlatformCall call) { return with([call](auto& c) { c.FailingCalls = {call}; }); };
+  const std::string pixelFormat = CallText(PlatformCall::GetPixelFormat, sizeof(DDPIXELFORMAT));
   const Case cases[] = {
-      {"no module", with([](auto& c) { c.DirectDrawPresent = false; }), false, "LoadLibraryA(ddraw.dll)"},
-      {"no entry", with([](auto& c) { c.DirectDrawCreatePresent = false; }), false,
-       "GetProcAddress(DirectDrawCreate)"},
-      {"creation fails", with([](auto& c) { c.DirectDrawCreateResult = DDERR_GENERIC; }), false,
-       "DirectDrawCreate(null,null)"},
-      {"exclusive refused", with([](auto& c) { c.FailingOperations = {"SetCooperativeLevel"}; }),
-       true, "SetCooperativeLevel(window,0x11)"},
-      {"no depth", with([](auto& c) { c.AcceptedDepths = {8}; }), true, "SetDisplayMode(640,480,16)"},
-      {"no surface", with([](auto& c) { c.GrantedBackBufferCounts = {}; }), true, "CreateSurface"},
+      {"no module", failing(PlatformCall::LoadLibraryA), false, CallText(PlatformCall::LoadLibraryA, "ddraw.dll")},
+      {"no entry", failing(PlatformCall::GetProcAddress), false,
+       CallText(PlatformCall::GetProcAddress, "DirectDrawCreate")},
+      {"creation fails", failing(PlatformCall::DirectDrawCreate), false,
+       CallText(PlatformCall::DirectDrawCreate, nullptr, nullptr)},
+      {"exclusive refused", failing(PlatformCall::SetCooperativeLevel), true,
+       CallText(PlatformCall::SetCooperativeLevel, AWindow, Hex{Exclusive})},
+      {"no depth", with([](auto& c) { c.AcceptedDepths = {8}; }), true, DisplayMode(16)},
+      {"no surface", with([](auto& c) { c.GrantedBackBufferCounts = {}; }), true,
+       CallText(PlatformCall::CreateSurface, sizeof(DDSURFACEDESC), Hex{DDSD_CAPS}, "-", Hex{LonePrimaryCaps},
+                nullptr)},
       {"lone primary", with([](auto& c) { c.GrantedBackBufferCounts = {0}; }), true,
-       "GetAttachedSurface(0x4)"},
-      {"no format", with([](auto& c) { c.FailingOperations = {"GetPixelFormat"}; }), true,
-       "GetPixelFormat(32)"},
-      {"not RGB", with([](auto& c) { c.Format = {32, 0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0}; }), true,
-       "GetPixelFormat(32)"},
+       CallText(PlatformCall::GetAttachedSurface, Hex{DDSCAPS_BACKBUFFER})},
+      {"no format", failing(PlatformCall::GetPixelFormat), true, pixelFormat},
+      {"not RGB", with([](auto& c) { c.Format = {32, 0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0}; }), true, pixelFormat},
       {"unsupported masks", with([](auto& c) { c.Format = {32, DDPF_RGB, 0, 32, 0xFF00, 0xFF0000, 0xFF, 0}; }),
-       true, "GetPixelFormat(32)"},
+       true, pixelFormat},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
@@ -87,14 +103,18 @@ TEST(InitDisplay, FailsAtTheFirstStepThatFails) {
     EXPECT_EQ(HeadlessWindowExists(), c.windowCreated) << c.name;
     Calls calls = CallsStartingWith(SurfaceCalls);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().rfind(c.lastCall, 0), 0u) << c.name << ": " << calls.back();
+    EXPECT_EQ(calls.back(), c.lastCall) << c.name;
     EXPECT_EQ(ActiveRowConverter, nullptr) << c.name;
     EXPECT_TRUE(CallsStartingWith({"Release", "FreeLibrary", "DestroyWindow"}).empty()) << c.name;
   }
 }
 
+// The calls made since `mark`, a count of HeadlessCalls() taken before.
+Calls CallsSince(std::size_t mark) { return Calls(HeadlessCalls().begin() + std::ptrdiff_t(mark), HeadlessCalls().end()); }
+
 TEST(WindowProc, HandlesItsFourMessagesAndPassesTheRestOn) {
   ASSERT_EQ(Init({}), 1);
+  std::size_t mark = HeadlessCalls().size();
   EXPECT_EQ(WindowProc(DisplayWindow, WM_ACTIVATEAPP, 0, 0), 0);
   EXPECT_EQ(AppActive, 0u);
   EXPECT_EQ(WindowProc(DisplayWindow, WM_ACTIVATEAPP, 0x12345, 0), 0);
@@ -102,26 +122,32 @@ TEST(WindowProc, HandlesItsFourMessagesAndPassesTheRestOn) {
   EXPECT_EQ(WindowProc(DisplayWindow, WM_SETCURSOR, 0, 0), 0);
   EXPECT_EQ(WindowProc(DisplayWindow, WM_KEYDOWN, VK_SPACE, 0), 0);
   EXPECT_EQ(WindowProc(DisplayWindow, WM_KEYDOWN, 0x100 | VK_SPACE, 0), 0);
-  EXPECT_EQ(WindowProc(DisplayWindow, 0x0113, 7, 9), HeadlessDefaultResult(0x0113));
-  EXPECT_EQ(CallsStartingWith({"SetCursor", "DefWindowProcA"}),
-            (Calls{"SetCursor(null)", "DefWindowProcA(0x113,0x7)"}));
+  EXPECT_EQ(WindowProc(DisplayWindow, WM_NCCREATE, 7, 9), 1) << "the default handling's own answer";
+  EXPECT_EQ(CallsSince(mark), (Calls{CallText(PlatformCall::SetCursor, nullptr),
+                                     CallText(PlatformCall::DefWindowProcA, AWindow, Hex{WM_NCCREATE}, Hex{7}, 9)}));
 }
 
 TEST(WindowProc, EscapeAndCloseShutDownInOrderAndExitWithZero) {
-  const Calls shutdown = {"Release(primary)", "RestoreDisplayMode()",
-                          "SetCooperativeLevel(window,0x8)", "Release(display)", "DestroyWindow()",
-                          "FreeLibrary()", "BASS_Free()", "ExitProcess(0)"};
+  const Calls shutdown = {CallText(PlatformCall::ReleaseSurface, "primary"),
+                          CallText(PlatformCall::RestoreDisplayMode),
+                          CallText(PlatformCall::SetCooperativeLevel, AWindow, Hex{DDSCL_NORMAL}),
+                          CallText(PlatformCall::ReleaseDisplay),
+                          CallText(PlatformCall::DestroyWindow, AWindow),
+                          CallText(PlatformCall::FreeLibrary, "set"),
+                          CallText(PlatformCall::BASS_Free),
+                          CallText(PlatformCall::ExitProcess, 0u)};
   struct {
     std::uint32_t message;
     WPARAM wParam;
   } endings[] = {{WM_CLOSE, 0}, {WM_KEYDOWN, VK_ESCAPE}, {WM_KEYDOWN, 0x4500 | VK_ESCAPE}};
   for (const auto& ending : endings) {
     ASSERT_EQ(Init({}), 1);
+    std::size_t mark = HeadlessCalls().size();
     int exitCode = HeadlessRun([&] { return int(WindowProc(DisplayWindow, ending.message, ending.wParam, 0)); });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(CallsStartingWith({"Release", "RestoreDisplayMode", "SetCooperativeLevel(window,0x8)",
-                                 "DestroyWindow", "FreeLibrary", "BASS_Free", "ExitProcess"}),
-              shutdown);
+    Calls calls = CallsSince(mark);
+    std::erase_if(calls, [](const std::string& call) { return call.starts_with("DefWindowProcA"); });
+    EXPECT_EQ(calls, shutdown);
     EXPECT_EQ(PrimarySurface, nullptr);
     EXPECT_EQ(DirectDrawObject, nullptr);
     EXPECT_EQ(DirectDrawModule, nullptr);
@@ -132,9 +158,7 @@ TEST(WindowProc, EscapeAndCloseShutDownInOrderAndExitWithZero) {
 TEST(ShutdownDisplay, CopesWithWhatWasNeverSetUp) {
   ResetAll({.RecordCalls = true});
   ShutdownDisplay();
-  EXPECT_EQ(CallsStartingWith({"Release", "RestoreDisplayMode", "SetCooperativeLevel", "DestroyWindow",
-                               "FreeLibrary", "BASS_Free"}),
-            (Calls{"DestroyWindow()", "BASS_Free()"}));
+  EXPECT_EQ(HeadlessCalls(), (Calls{CallText(PlatformCall::DestroyWindow, nullptr), CallText(PlatformCall::BASS_Free)}));
 }
 
 // ---- presentation ----
@@ -145,7 +169,7 @@ void FillFrameBuffer() {
 
 TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
   struct {
-    std::uint32_t depth;
+    int depth;
     int padding;
   } cases[] = {{32, 0}, {32, 12}, {24, 5}, {16, 6}};
   for (const auto& c : cases) {
@@ -158,7 +182,7 @@ TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
     EXPECT_EQ(PresentFrame(FrameBuffer), 1);
     ASSERT_EQ(HeadlessFrames().size(), 1u);
     const HeadlessFrame& frame = HeadlessFrames()[0];
-    int rowBytes = 640 * int(c.depth / 8);
+    int rowBytes = 640 * (c.depth / 8);
     EXPECT_EQ(frame.Pitch, rowBytes + c.padding);
     std::uint32_t keep = c.depth == 16 ? 0xF8FCF8 : 0xFFFFFF;  // what 5-6-5 keeps of a pixel
     for (int y : {0, 1, 240, 479}) {
@@ -173,26 +197,29 @@ TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
   }
 }
 
+constexpr std::uint32_t AnyMessage = 0x0401;
+
 TEST(PresentFrame, OrderOfCallsOnAShownFrame) {
   ASSERT_EQ(Init({}), 1);
-  HeadlessPost(0x0401, 0, 0);
-  std::size_t before = HeadlessCalls().size();
+  HeadlessPost(AnyMessage, 0, 0);
+  std::size_t mark = HeadlessCalls().size();
   EXPECT_EQ(PresentFrame(FrameBuffer), 1);
-  Calls calls(HeadlessCalls().begin() + before, HeadlessCalls().end());
-  EXPECT_EQ(calls, (Calls{"PeekMessageA(window,0,0,1)", "TranslateMessage(0x401)",
-                          "DispatchMessageA(0x401)", "DefWindowProcA(0x401,0x0)",
-                          "PeekMessageA(window,0,0,1)", "Restore()",
-                          "Lock(null," + std::to_string(sizeof(DDSURFACEDESC)) + ",0x1,null)",
-                          "Unlock(locked)", "Flip(null,0x1)", "Sleep(0)"}));
+  const std::string pump = CallText(PlatformCall::PeekMessageA, AWindow, 0u, 0u, PM_REMOVE);
+  EXPECT_EQ(CallsSince(mark),
+            (Calls{pump, CallText(PlatformCall::TranslateMessage, Hex{AnyMessage}),
+                   CallText(PlatformCall::DispatchMessageA, Hex{AnyMessage}),
+                   CallText(PlatformCall::DefWindowProcA, AWindow, Hex{AnyMessage}, Hex{0}, 0), pump,
+                   CallText(PlatformCall::Restore),
+                   CallText(PlatformCall::Lock, nullptr, sizeof(DDSURFACEDESC), Hex{DDLOCK_WAIT}, nullptr),
+                   CallText(PlatformCall::Unlock, "locked"), CallText(PlatformCall::Flip, nullptr, Hex{DDFLIP_WAIT}),
+                   CallText(PlatformCall::Sleep, 0u)}));
 }
 
 TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {
-  ASSERT_EQ(Init({.ActivateOnExclusive = 0}), 1);
-  HeadlessPost(0x0401, 0, 0);
-  std::size_t before = HeadlessCalls().size();
+  ASSERT_EQ(Init({.FocusOnScreen = false}), 1);
+  HeadlessPost(AnyMessage, 0, 0);
   EXPECT_EQ(PresentFrame(FrameBuffer), 1);
-  Calls calls(HeadlessCalls().begin() + before, HeadlessCalls().end());
-  EXPECT_EQ(calls.back(), "Sleep(1)");
+  EXPECT_EQ(HeadlessCalls().back(), CallText(PlatformCall::Sleep, 1u));
   EXPECT_TRUE(CallsStartingWith({"Restore", "Lock", "Flip"}).empty());
   EXPECT_EQ(HeadlessPendingMessages(), 0);
 
@@ -203,10 +230,8 @@ TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {
 
 TEST(PresentFrame, AFailedLockDropsTheFrameWithoutSleeping) {
   ASSERT_EQ(Init({.FailingLocks = {0}}), 1);
-  std::size_t before = HeadlessCalls().size();
   EXPECT_EQ(PresentFrame(FrameBuffer), 0);
-  Calls calls(HeadlessCalls().begin() + before, HeadlessCalls().end());
-  EXPECT_EQ(calls.back().rfind("Lock(", 0), 0u);
+  EXPECT_TRUE(HeadlessCalls().back().starts_with("Lock("));
   EXPECT_EQ(PresentFrame(FrameBuffer), 1);
   EXPECT_EQ(HeadlessFlipCount(), 1);
 
@@ -216,9 +241,9 @@ TEST(PresentFrame, AFailedLockDropsTheFrameWithoutSleeping) {
 }
 
 TEST(PresentFrame, FailuresOfRestoreUnlockAndFlipAreIgnored) {
-  ASSERT_EQ(Init({.FailingOperations = {"Restore", "Unlock", "Flip"}}), 1);
+  ASSERT_EQ(Init({.FailingCalls = {PlatformCall::Restore, PlatformCall::Unlock, PlatformCall::Flip}}), 1);
   EXPECT_EQ(PresentFrame(FrameBuffer), 1);
-  EXPECT_EQ(HeadlessCalls().back(), "Sleep(0)");
+  EXPECT_EQ(HeadlessCalls().back(), CallText(PlatformCall::Sleep, 0u));
 }
 
 TEST(PresentFrame, LeavesThreadMessagesAndEndsOnEscape) {

@@ -1,5 +1,7 @@
 // Helpers of the end-to-end test:
 //   picshow-e2e-kit data FOLDER            writes a show of flat-coloured pictures and a fast module
+//   picshow-e2e-kit values                 prints the colours and the menu's geometry as shell
+//                                          assignments for the script
 //   picshow-e2e-kit pixels FILE.xwd X Y... prints the colour of each pixel as rrggbb
 //   picshow-e2e-kit close WINDOW           asks the window to close, as a window manager does
 #include <X11/Xlib.h>
@@ -16,19 +18,15 @@
 #include "canvas.h"
 #include "jpeg_encode.h"
 #include "mo3_writer.h"
+#include "show/show_data.h"
 
 namespace {
 
-// The colours of the show pictures (index 0 is the title) and of the menu; the script
-// expects the same values.
-constexpr std::uint32_t ShowColours[13] = {0xE0C0A0, 0x40C0E0, 0xC04080, 0xE0A030, 0x60E060, 0xA060E0, 0xE06060,
-                                           0x60A0E0, 0xC0C040, 0x40E0C0, 0xE080C0, 0x80E080, 0xC08040};
+// The colours of the show pictures (index 0 is the title) and of the menu.
+constexpr std::uint32_t ShowColours[ShowPictureCount] = {0xE0C0A0, 0x40C0E0, 0xC04080, 0xE0A030, 0x60E060,
+                                                         0xA060E0, 0xE06060, 0x60A0E0, 0xC0C040, 0x40E0C0,
+                                                         0xE080C0, 0x80E080, 0xC08040};
 constexpr std::uint32_t MenuColour = 0x3070E0;
-const char* const ShowFiles[13] = {
-    "titel.jpg",          "brannow.jpg",          "tesk-ostrel.jpg",  "vandrel-morrowsong.jpg",
-    "vandrel-ashcloak.jpg", "tesk-runelace.jpg",  "vandrel-velvetine.jpg", "tesk-bramblekin.jpg",
-    "vandrel-frostember.jpg", "tesk-quillet.jpg", "vandrel-sunmantle.jpg", "tesk-flickwren.jpg",
-    "vandrel-emberwitch.jpg"};
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary);
@@ -46,11 +44,6 @@ std::vector<std::uint8_t> FlatJpeg(std::uint32_t colour) {
 // Fourteen orders of 112 rows at speed 3 and tempo 255: 3.3 s an order, so the title stays
 // fully faded in from about 1 s to 3.1 s and the second picture takes over at 3.3 s.
 std::vector<std::uint8_t> FastModule() {
-  mo3::Sample tone;
-  tone.Name = "tone";
-  for (int i = 0; i < 400; i++) tone.Frames.push_back(i % 100 < 50 ? 8000 : -8000);
-  tone.Loop = true;
-  tone.LoopEnd = 400;
   mo3::Song song;
   song.Name = "e2e";
   song.Channels = 1;
@@ -60,17 +53,27 @@ std::vector<std::uint8_t> FastModule() {
   song.Orders.assign(14, 0);
   song.Patterns = {mo3::EmptyPattern(112, 1)};
   mo3::CellAt(song.Patterns[0], 0, 0) = {60, 1, 48};
-  song.Samples = {tone};
+  song.Samples = {mo3::SquareWave(8000)};
   return mo3::WriteMo3(song);
 }
 
 int WriteData(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  bool written = WriteFile(folder / "menu.jpg", FlatJpeg(MenuColour)) &&
-                 WriteFile(folder / "sulvane.mo3", FastModule());
-  for (int index = 0; index < 13; ++index) written = written && WriteFile(folder / ShowFiles[index], FlatJpeg(ShowColours[index]));
+  bool written = WriteFile(folder / DataFileName(MenuPicturePath), FlatJpeg(MenuColour)) &&
+                 WriteFile(folder / DataFileName(MusicPath), FastModule());
+  for (int index = 0; index < ShowPictureCount; ++index) {
+    written = written && WriteFile(folder / DataFileName(ShowPicturePaths[index]), FlatJpeg(ShowColours[index]));
+  }
   if (!written) std::fprintf(stderr, "picshow-e2e-kit: cannot write the data into %s\n", folder.c_str());
   return written ? 0 : 1;
+}
+
+int PrintValues() {
+  std::printf("title=%06x second=%06x fourth=%06x menu=%06x marker=%06x\n", ShowColours[0], ShowColours[1],
+              ShowColours[3], MenuColour, MarkerColour);
+  std::printf("marker_column=%d marker_reach=%d marker_size=%d\n", MarkerColumn, MarkerReach, MarkerSize);
+  for (int entry = FirstMenuEntry; entry <= LastMenuEntry; ++entry) std::printf("marker_row_%d=%d\n", entry, MarkerRow(entry));
+  return 0;
 }
 
 // ---- screenshots: the X window dump format ----
@@ -160,8 +163,9 @@ int RequestClose(const char* windowText) {
 int main(int argc, char** argv) {
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "data" && argc == 3) return WriteData(argv[2]);
+  if (command == "values" && argc == 2) return PrintValues();
   if (command == "pixels" && argc >= 3) return PrintPixels(argc - 3, argv + 3, argv[2]);
   if (command == "close" && argc == 3) return RequestClose(argv[2]);
-  std::fprintf(stderr, "usage: picshow-e2e-kit data FOLDER | pixels FILE.xwd X Y... | close WINDOW\n");
+  std::fprintf(stderr, "usage: picshow-e2e-kit data FOLDER | values | pixels FILE.xwd X Y... | close WINDOW\n");
   return 2;
 }

@@ -12,18 +12,18 @@
 #include <set>
 
 #include "mo3_writer.h"
+#include "platform/core/audio_clock.h"
 #include "platform/music.h"
 #include "platform/sound.h"
 #include "show/show.h"
 #include "support/module_fixtures.h"
 #include "support/program_state.h"
-#include "tools/openmpt_probe.h"
+#include "support/openmpt_probe.h"
 
 namespace {
 
 constexpr int Rate = FixtureRate;
 
-constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
 
 std::string Describe(std::uint32_t position) {
   return "order " + std::to_string(position & 0xFFFF) + " row " + std::to_string(position >> 16);
@@ -77,10 +77,10 @@ TEST(MusicPlayer, AnAnswerIsNeverTakenBackAndAFullHandOverCatchesUp) {
   song.Orders.assign(8, 0);
   PlayerPtr player = LoadPlayer(song, "many-rows.mo3");
   Render(player.get(), 2000 * 441 + 10);
-  EXPECT_EQ(MusicPositionAt(player.get(), 10 * 441), At(0, 10));
-  EXPECT_EQ(MusicPositionAt(player.get(), 5 * 441), At(0, 10)) << "an earlier frame keeps the later answer";
+  EXPECT_EQ(MusicPositionAt(player.get(), 10 * 441), PackedPosition(0, 10));
+  EXPECT_EQ(MusicPositionAt(player.get(), 5 * 441), PackedPosition(0, 10)) << "an earlier frame keeps the later answer";
   Render(player.get(), 1);  // the next render hands over what found no room
-  EXPECT_EQ(MusicPositionAt(player.get(), 2000 * 441 + 10), At(7, 2000 - 7 * 256));
+  EXPECT_EQ(MusicPositionAt(player.get(), 2000 * 441 + 10), PackedPosition(7, 2000 - 7 * 256));
 }
 
 TEST(MusicPlayer, AFileThatCannotBePlayedFailsWithItsReason) {
@@ -183,7 +183,7 @@ TEST(HeadlessMusic, AModuleThatCannotBeLoadedSaysSoOnceAndStaysAtTheStart) {
     BASS_Init(-1, Rate, 0, nullptr);
     EXPECT_EQ(BASS_MusicLoad(0, path.c_str(), 0, 0, 1), 0u);
     std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.rfind(path + ": ", 0), 0u) << said;
+    EXPECT_TRUE(said.starts_with("picshow: ") && said.find(path) != std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     BASS_MusicPlayEx(0, 0, -1, 1);
     Sleep(500);

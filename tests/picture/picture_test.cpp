@@ -8,12 +8,9 @@
 #include <memory>
 
 #include "support/program_state.h"
+#include "support/temp_files.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("picshow-picture-" + name)).string();
-}
 
 std::unique_ptr<Picture> LoadFrom(const std::string& path) {
   auto picture = std::make_unique<Picture>(path.c_str());

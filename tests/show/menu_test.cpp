@@ -4,17 +4,27 @@
 
 #include <map>
 
+#include "platform/sound.h"
 #include "show/show.h"
 #include "support/program_state.h"
 
 namespace {
 
-constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
+// Frames are 16 ms apart. A transition then makes 64 passes, the last one 1008 ms in and
+// black; the main loop presents that black frame once more, and the arriving picture shows
+// from the frame after. Counted from a transition's first pass:
+constexpr std::uint32_t FlipMs = 16;
+constexpr int LastPass = 63;
+constexpr int BlackAgain = LastPass + 1;
+constexpr int Arrived = LastPass + 2;  // also the frames that a transition takes in all
 
-// The marker point's row in a frame (-1 when no marker is drawn at column 90).
+// The level of a fade `ms` into it, as a render computes it.
+constexpr std::uint32_t FadeLevelAt(std::uint32_t ms) { return ms * 256 / 1000; }
+
+// The marker point's row in a frame (-1 when no marker is drawn at its column).
 int MarkerPointRow(const HeadlessFrame& frame) {
   for (int y = 0; y < FrameHeight; ++y) {
-    if (HeadlessPixel(frame, MarkerColumn, y) == MarkerColour) return y + 3;
+    if (HeadlessPixel(frame, MarkerColumn, y) == MarkerColour) return y + MarkerReach;
   }
   return -1;
 }
@@ -32,7 +42,7 @@ struct Seen {
 std::vector<Seen> RunMenu(int flips, std::map<int, std::function<void()>> script) {
   EnterShowFolder();
   std::vector<Seen> seen;
-  HeadlessConfig config{.Positions = {At(13, 0)}};
+  HeadlessConfig config{.Positions = {PackedPosition(13, 0)}};
   config.OnFlip = [&](const HeadlessFrame& frame) {
     seen.push_back({MarkerPointRow(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)});
     if (auto step = script.find(frame.Index); step != script.end()) step->second();
@@ -46,7 +56,7 @@ std::vector<Seen> RunMenu(int flips, std::map<int, std::function<void()>> script
 TEST(Menu, FirstFrameShowsTheMarkerAtFullColourOverABlackMenu) {
   EnterShowFolder();
   std::vector<HeadlessFrame> frames;
-  ResetAll({.Positions = {At(13, 0)}, .OnFlip = [](const HeadlessFrame& frame) {
+  ResetAll({.Positions = {PackedPosition(13, 0)}, .OnFlip = [](const HeadlessFrame& frame) {
               if (frame.Index == 1) HeadlessStop();
             }, .KeepFrames = true});
   RunProgram();
@@ -111,23 +121,23 @@ TEST(Menu, EnterFadesThroughBlackToTheChosenPictureAndBack) {
                                          {4, [] { HeadlessKeyUp(VK_DOWN); }},
                                          {199, [] { HeadlessPressKey(VK_UP), HeadlessPressKey(VK_RETURN); }},
                                          {330, [] { HeadlessPressKey(VK_RETURN); }}});
-  const int enter = 200;
+  const int enter = 200, back = 331;
   EXPECT_EQ(seen[enter - 1].index, 5);
   EXPECT_EQ(seen[enter].index, 4) << "Up and Enter together open the entry above";
   EXPECT_EQ(seen[enter].samples, SampledPicture(*MenuPicture, 256)) << "first pass: full, no marker";
-  EXPECT_EQ(seen[enter + 31].samples, SampledPicture(*MenuPicture, 256 - 31 * 16 * 256 / 1000));
-  EXPECT_EQ(seen[enter + 63].samples, SampledPicture(*MenuPicture, 0)) << "the last pass is black";
-  EXPECT_EQ(seen[enter + 63].elapsedMs - seen[enter].elapsedMs, 1008u);
-  EXPECT_EQ(seen[enter + 64].samples, SampledPicture(*MenuPicture, 0)) << "presented once more";
-  EXPECT_EQ(ShowPictures[4]->FadeInStart, seen[enter + 63].elapsedMs) << "at the last pass";
-  EXPECT_EQ(seen[enter + 65].samples, SampledPicture(*ShowPictures[4], 8)) << "32 ms into the fade-in";
-  EXPECT_EQ(seen[enter + 65].markerRow, -1);
-  EXPECT_EQ(seen[329].samples, SampledPicture(*ShowPictures[4], 256));
+  EXPECT_EQ(seen[enter + 31].samples, SampledPicture(*MenuPicture, 256 - FadeLevelAt(31 * FlipMs)));
+  EXPECT_EQ(seen[enter + LastPass].samples, SampledPicture(*MenuPicture, 0)) << "the last pass is black";
+  EXPECT_EQ(seen[enter + LastPass].elapsedMs - seen[enter].elapsedMs, LastPass * FlipMs);
+  EXPECT_EQ(seen[enter + BlackAgain].samples, SampledPicture(*MenuPicture, 0)) << "presented once more";
+  EXPECT_EQ(ShowPictures[4]->FadeInStart, seen[enter + LastPass].elapsedMs) << "at the last pass";
+  EXPECT_EQ(seen[enter + Arrived].samples, SampledPicture(*ShowPictures[4], FadeLevelAt(2 * FlipMs)));
+  EXPECT_EQ(seen[enter + Arrived].markerRow, -1);
+  EXPECT_EQ(seen[back - 2].samples, SampledPicture(*ShowPictures[4], 256));
   // Enter in the viewer: the picture fades out, the menu fades in with the marker on 4.
-  EXPECT_EQ(seen[331].samples, SampledPicture(*ShowPictures[4], 256));
-  EXPECT_EQ(seen[331 + 63].samples, SampledPicture(*ShowPictures[4], 0));
-  EXPECT_EQ(seen[331 + 65].viewing, 0u);
-  EXPECT_EQ(seen[331 + 65].markerRow, MarkerRow(4));
+  EXPECT_EQ(seen[back].samples, SampledPicture(*ShowPictures[4], 256));
+  EXPECT_EQ(seen[back + LastPass].samples, SampledPicture(*ShowPictures[4], 0));
+  EXPECT_EQ(seen[back + Arrived].viewing, 0u);
+  EXPECT_EQ(seen[back + Arrived].markerRow, MarkerRow(4));
 }
 
 TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
@@ -136,7 +146,7 @@ TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
     std::uint32_t flipMs, lastPass;
   } cases[] = {{16, 1008}, {20, 1000}, {7, 1001}};
   for (const auto& c : cases) {
-    HeadlessConfig config{.FlipMs = c.flipMs, .Positions = {At(13, 0)}};
+    HeadlessConfig config{.FlipMs = c.flipMs, .Positions = {PackedPosition(13, 0)}};
     config.OnFlip = [](const HeadlessFrame& frame) {
       if (frame.Index == 1) HeadlessPressKey(VK_RETURN);
       if (frame.Index == 300) HeadlessStop();
@@ -149,18 +159,17 @@ TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
 
 TEST(Menu, EnterWhileTheMenuFadesInStartsFromFullBrightness) {
   std::vector<Seen> seen = RunMenu(4, {{2, [] { HeadlessPressKey(VK_RETURN); }}});
-  EXPECT_EQ(seen[2].samples, SampledPicture(*MenuPicture, 16 * 256 / 1000));
+  EXPECT_EQ(seen[2].samples, SampledPicture(*MenuPicture, FadeLevelAt(FlipMs)));
   EXPECT_EQ(seen[3].samples, SampledPicture(*MenuPicture, 256));
 }
 
 TEST(Menu, HeldEnterAlternatesBetweenMenuAndPicture) {
-  std::vector<Seen> seen = RunMenu(1 + 4 * 64, {{0, [] { HeadlessKeyDown(VK_RETURN); }}});
-  // Each transition is 64 flips with the last frame presented again; the frame after it
-  // sees Enter at once.
+  std::vector<Seen> seen = RunMenu(1 + 4 * Arrived, {{0, [] { HeadlessKeyDown(VK_RETURN); }}});
+  // The frame after each transition sees Enter at once.
   std::vector<std::uint32_t> viewing;
-  for (int flip = 1; flip < int(seen.size()); flip += 65) viewing.push_back(seen[flip].viewing);
+  for (int flip = 1; flip < int(seen.size()); flip += Arrived) viewing.push_back(seen[flip].viewing);
   EXPECT_EQ(viewing, (std::vector<std::uint32_t>{1, 0, 1, 0}));
-  EXPECT_EQ(seen[66].samples, SampledPicture(*ShowPictures[2], 256)) << "the picture jumps to full";
+  EXPECT_EQ(seen[1 + Arrived].samples, SampledPicture(*ShowPictures[2], 256)) << "the picture jumps to full";
 }
 
 TEST(Menu, KeysDuringATransitionOrTheViewerCountOnce) {
@@ -170,23 +179,24 @@ TEST(Menu, KeysDuringATransitionOrTheViewerCountOnce) {
                                          {20, [] { HeadlessPressKey(VK_RETURN); }},
                                          {40, [] { HeadlessPressKey(VK_UP); }},
                                          {50, [] { HeadlessPressKey(VK_UP); }}});
-  EXPECT_EQ(seen[66].viewing, 1u);
-  EXPECT_EQ(seen[67].samples, SampledPicture(*ShowPictures[3], 256)) << "going back at once";
-  EXPECT_EQ(seen[2 * 65 + 2].viewing, 0u);
-  EXPECT_EQ(seen[2 * 65 + 2].index, 2);
-  EXPECT_EQ(seen[2 * 65 + 3].markerRow, MarkerRow(2));
+  const int enter = 2, enterAgain = enter + Arrived;  // the first passes of the two transitions
+  EXPECT_EQ(seen[enterAgain - 1].viewing, 1u);
+  EXPECT_EQ(seen[enterAgain].samples, SampledPicture(*ShowPictures[3], 256)) << "going back at once";
+  EXPECT_EQ(seen[enterAgain + Arrived].viewing, 0u);
+  EXPECT_EQ(seen[enterAgain + Arrived].index, 2);
+  EXPECT_EQ(seen[enterAgain + Arrived + 1].markerRow, MarkerRow(2));
 }
 
 TEST(Menu, EscapeEndsTheProgramInTheMiddleOfATransition) {
   EnterShowFolder();
-  HeadlessConfig config{.Positions = {At(13, 0)}};
+  HeadlessConfig config{.Positions = {PackedPosition(13, 0)}};
   config.OnFlip = [](const HeadlessFrame& frame) {
     if (frame.Index == 1) HeadlessPressKey(VK_RETURN);
   };
   for (std::uint32_t ending : {WM_KEYDOWN, WM_CLOSE}) {
     ResetAll(config);
     // After flip 20, in the middle of the transition that began with flip 2.
-    HeadlessAt(21 * 16, [ending] { ending == WM_CLOSE ? HeadlessPost(WM_CLOSE) : HeadlessPressKey(VK_ESCAPE); });
+    HeadlessAt(21 * FlipMs, [ending] { ending == WM_CLOSE ? HeadlessPost(WM_CLOSE) : HeadlessPressKey(VK_ESCAPE); });
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(HeadlessFlipCount(), 21);
     EXPECT_EQ(Viewing, 1u);
@@ -199,9 +209,9 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
   // 260 ms, so that every fade ends within its order as with the real music; menu frames 16 ms.
   std::vector<std::uint32_t> positions;
   for (std::uint32_t order = 0; order < 13; ++order) {
-    for (std::uint32_t row = 0; row < 128; row += 4) positions.push_back(At(order, row));
+    for (std::uint32_t row = 0; row < 128; row += 4) positions.push_back(PackedPosition(order, row));
   }
-  positions.push_back(At(13, 0));
+  positions.push_back(PackedPosition(13, 0));
   struct Way {
     const char* name;
     int spaceAfterFlip;  // -1: the music hands over

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "show/show.h"
+#include "platform/sound.h"
 #include "support/program_state.h"
 
 namespace {
@@ -26,23 +27,24 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
 
 namespace {
 
-constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
 
 TEST(Run, StartsUpInOrder) {
   EnterShowFolder();
-  ResetAll({.Positions = {At(0, 0)}, .OnFlip = [](const HeadlessFrame&) { HeadlessStop(); }, .RecordCalls = true});
+  ResetAll({.Positions = {PackedPosition(0, 0)}, .OnFlip = [](const HeadlessFrame&) { HeadlessStop(); }, .RecordCalls = true});
   EXPECT_EQ(RunProgram(), HeadlessStopped);
   Calls calls = HeadlessCalls();
-  auto start = std::find(calls.begin(), calls.end(), "GetPixelFormat(32)");
+  auto start = std::find(calls.begin(), calls.end(), CallText(PlatformCall::GetPixelFormat, sizeof(DDPIXELFORMAT)));
   ASSERT_NE(start, calls.end());
   Calls afterDisplay(start + 1, start + 14);
+  const std::string window = "window", ticks = CallText(PlatformCall::GetTickCount);
+  auto key = [](int virtualKey) { return CallText(PlatformCall::GetAsyncKeyState, Hex{std::uint32_t(virtualKey)}); };
   EXPECT_EQ(afterDisplay,
-            (Calls{"GetForegroundWindow()", "BASS_Init(-1,44100,0,window)",
-                   "BASS_MusicLoad(0,data/sulvane.mo3,0,0,1)", "BASS_Start()", "BASS_MusicPlayEx(1,0,-1,1)",
-                   "GetAsyncKeyState(0xD)", "GetAsyncKeyState(0x20)", "GetTickCount()",
+            (Calls{CallText(PlatformCall::GetForegroundWindow), CallText(PlatformCall::BASS_Init, -1, 44100u, 0u, window),
+                   CallText(PlatformCall::BASS_MusicLoad, 0, MusicPath, 0u, 0u, 1u), CallText(PlatformCall::BASS_Start),
+                   CallText(PlatformCall::BASS_MusicPlayEx, 1u, 0u, -1, 1), key(VK_RETURN), key(VK_SPACE), ticks,
                    // the first frame
-                   "GetTickCount()", "BASS_ChannelGetPosition(1)", "GetAsyncKeyState(0x20)",
-                   "PeekMessageA(window,0,0,1)", "Restore()"}));
+                   ticks, CallText(PlatformCall::BASS_ChannelGetPosition, 1u), key(VK_SPACE),
+                   CallText(PlatformCall::PeekMessageA, window, 0u, 0u, PM_REMOVE), CallText(PlatformCall::Restore)}));
   for (int index = 0; index < ShowPictureCount; ++index) {
     ASSERT_NE(ShowPictures[index], nullptr);
     EXPECT_NEAR(int(ShowPictures[index]->Pixels[0] >> 16 & 0xFF), 40 + 15 * index, 3)
@@ -53,7 +55,7 @@ TEST(Run, StartsUpInOrder) {
 
 TEST(Run, ADisplayThatCannotBeSetUpEndsWithOneBeforeAnythingElse) {
   EnterShowFolder();
-  ResetAll({.DirectDrawPresent = false, .RecordCalls = true});
+  ResetAll({.FailingCalls = {PlatformCall::LoadLibraryA}, .RecordCalls = true});
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunProgram(), 1);
   EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
@@ -67,9 +69,9 @@ TEST(Run, PicturesFadeAtTheirRowsInThePresentedFrames) {
   EnterShowFolder();
   std::vector<std::uint32_t> positions;
   for (std::uint32_t order = 0; order < 2; ++order) {
-    for (std::uint32_t row = 0; row < 128; ++row) positions.insert(positions.end(), 3, At(order, row));
+    for (std::uint32_t row = 0; row < 128; ++row) positions.insert(positions.end(), 3, PackedPosition(order, row));
   }
-  positions.push_back(At(13, 0));
+  positions.push_back(PackedPosition(13, 0));
   // frame -> (picture, level) expected on screen; the frame of row r in order o is 3 (128 o + r).
   struct Expected {
     int frame, picture;
@@ -105,14 +107,18 @@ TEST(Run, PicturesFadeAtTheirRowsInThePresentedFrames) {
 TEST(Run, EscapeOrCloseShutsDownInOrder) {
   EnterShowFolder();
   for (std::uint32_t ending : {WM_KEYDOWN, WM_CLOSE}) {
-    ResetAll({.Positions = {At(0, 5)}, .RecordCalls = true});
+    ResetAll({.Positions = {PackedPosition(0, 5)}, .RecordCalls = true});
     HeadlessAt(100, [ending] { ending == WM_CLOSE ? HeadlessPost(WM_CLOSE) : HeadlessPressKey(VK_ESCAPE); });
     EXPECT_EQ(RunProgram(), 0);
     Calls calls = HeadlessCalls();
+    std::erase_if(calls, [](const std::string& call) { return call.starts_with("DefWindowProcA"); });
     ASSERT_GE(calls.size(), 8u);
     EXPECT_EQ(Calls(calls.end() - 8, calls.end()),
-              (Calls{"Release(primary)", "RestoreDisplayMode()", "SetCooperativeLevel(window,0x8)",
-                     "Release(display)", "DestroyWindow()", "FreeLibrary()", "BASS_Free()", "ExitProcess(0)"}));
+              (Calls{CallText(PlatformCall::ReleaseSurface, "primary"), CallText(PlatformCall::RestoreDisplayMode),
+                     CallText(PlatformCall::SetCooperativeLevel, "window", Hex{DDSCL_NORMAL}),
+                     CallText(PlatformCall::ReleaseDisplay), CallText(PlatformCall::DestroyWindow, "window"),
+                     CallText(PlatformCall::FreeLibrary, "set"), CallText(PlatformCall::BASS_Free),
+                     CallText(PlatformCall::ExitProcess, 0u)}));
     EXPECT_EQ(HeadlessElapsedMs(), 112u) << "ends in the first frame after the key";
   }
 }
@@ -121,7 +127,7 @@ TEST(Run, APictureWithoutMemoryRendersBlack) {
   EnterShowFolder();
   FailPictureAllocations = true;
   std::vector<std::uint32_t> samples;
-  ResetAll({.Positions = {At(0, 1)}, .OnFlip = [&](const HeadlessFrame& frame) {
+  ResetAll({.Positions = {PackedPosition(0, 1)}, .OnFlip = [&](const HeadlessFrame& frame) {
               if (frame.Index == 70) {
                 samples = SampledFrame(frame);
                 HeadlessStop();
@@ -136,7 +142,7 @@ TEST(Run, APictureWithoutMemoryRendersBlack) {
 TEST(Run, TheClockMayWrapDuringTheShow) {
   EnterShowFolder();
   std::uint32_t level = 0;
-  ResetAll({.StartTick = 0xFFFFFF00, .Positions = {At(0, 1)}, .OnFlip = [&](const HeadlessFrame& frame) {
+  ResetAll({.StartTick = 0xFFFFFF00, .Positions = {PackedPosition(0, 1)}, .OnFlip = [&](const HeadlessFrame& frame) {
               if (frame.Index == 31) {
                 level = ShowPictures[0]->Level;
                 HeadlessStop();

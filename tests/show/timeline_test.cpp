@@ -4,13 +4,13 @@
 
 #include "display/display.h"
 #include "show/show.h"
+#include "platform/sound.h"
 #include "support/program_state.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
 
 // Runs the show over `positions`, one a frame, and stops after `frames` frames; `beforeStart`
 // runs on the fresh host before the program starts.
@@ -72,13 +72,13 @@ TEST(Timeline, FadesStartAtTheirRows) {
     int picture;
     FadeStarts expected;
   } cases[] = {
-      {"rows 0,1,1,1,2,3", {At(0, 0), At(0, 1), At(0, 1), At(0, 1), At(0, 2), At(0, 3)}, 0, {1, -1}},
-      {"first frame already past row 1", {At(0, 5), At(0, 6)}, 0, {0, -1}},
-      {"a frame from row 104 to 108", {At(2, 100), At(2, 104), At(2, 108)}, 2, {0, 2}},
-      {"order 3 row 127 to order 4 row 0, then 1", {At(3, 127), At(4, 0), At(4, 1)}, 4, {2, -1}},
-      {"order 3 row 126 to order 4 row 3", {At(3, 126), At(4, 3)}, 4, {1, -1}},
+      {"rows 0,1,1,1,2,3", {PackedPosition(0, 0), PackedPosition(0, 1), PackedPosition(0, 1), PackedPosition(0, 1), PackedPosition(0, 2), PackedPosition(0, 3)}, 0, {1, -1}},
+      {"first frame already past row 1", {PackedPosition(0, 5), PackedPosition(0, 6)}, 0, {0, -1}},
+      {"a frame from row 104 to 108", {PackedPosition(2, 100), PackedPosition(2, 104), PackedPosition(2, 108)}, 2, {0, 2}},
+      {"order 3 row 127 to order 4 row 0, then 1", {PackedPosition(3, 127), PackedPosition(4, 0), PackedPosition(4, 1)}, 4, {2, -1}},
+      {"order 3 row 126 to order 4 row 3", {PackedPosition(3, 126), PackedPosition(4, 3)}, 4, {1, -1}},
       {"order 3 row 60 to order 4 row 70: no fall, no fade-in",
-       {At(3, 60), At(4, 70), At(4, 106)}, 4, {-1, 2}},
+       {PackedPosition(3, 60), PackedPosition(4, 70), PackedPosition(4, 106)}, 4, {-1, 2}},
       {"a position that stays at 0", {0}, 0, {-1, -1}},
   };
   for (const Case& c : cases) {
@@ -90,8 +90,8 @@ TEST(Timeline, FadesStartAtTheirRows) {
 }
 
 TEST(Timeline, ARowHeldPastAFadeStartsItAgain) {
-  std::vector<std::uint32_t> positions(100, At(0, 1));
-  positions[0] = At(0, 0);
+  std::vector<std::uint32_t> positions(100, PackedPosition(0, 1));
+  positions[0] = PackedPosition(0, 0);
   std::vector<std::uint32_t> levels;
   RunFrames(positions, 70, {.OnFlip = [&](const HeadlessFrame&) { levels.push_back(ShowPictures[0]->Level); }});
   // Started at frame 1 (16 ms); the render at 1024 ms ends it, the next frame starts again.
@@ -104,13 +104,13 @@ TEST(Timeline, ARowHeldPastAFadeStartsItAgain) {
 TEST(Timeline, TheNextPictureIsRenderedAtRow48) {
   std::vector<std::uint32_t> rendered;  // which frames advanced picture 1's fade
   // Picture 1 was faded in by an earlier pass of order 1; order 0 reaches row 48 later.
-  std::vector<std::uint32_t> positions = {At(1, 0), At(1, 1), At(0, 0), At(0, 47), At(0, 48), At(0, 49), At(0, 50)};
+  std::vector<std::uint32_t> positions = {PackedPosition(1, 0), PackedPosition(1, 1), PackedPosition(0, 0), PackedPosition(0, 47), PackedPosition(0, 48), PackedPosition(0, 49), PackedPosition(0, 50)};
   RunFrames(positions, 8, {.OnFlip = [&](const HeadlessFrame&) { rendered.push_back(ShowPictures[1]->Level); }});
   // Order 1 started picture 1's fade at 16 ms; its level moves only in frames that render it.
   EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 0, 0, 0, 12, 16, 16, 16}));
 
   // Order 12 has no next picture: nothing but the current one is rendered at row 48.
-  RunFrames({At(12, 47), At(12, 48)}, 3);
+  RunFrames({PackedPosition(12, 47), PackedPosition(12, 48)}, 3);
   for (int index = 0; index < 12; ++index) EXPECT_EQ(ShowPictures[index]->Level, 0u);
 }
 
@@ -118,7 +118,7 @@ TEST(Timeline, OrderThirteenHandsOverWithoutTouchingTheFrame) {
   std::vector<std::uint32_t> levels;
   int menuFrame = -1;
   std::vector<std::uint32_t> firstPixel;
-  RunFrames({At(0, 0), At(0, 1), At(0, 40), At(13, 0), At(0, 1)}, 8, {.OnFlip = [&](const HeadlessFrame& frame) {
+  RunFrames({PackedPosition(0, 0), PackedPosition(0, 1), PackedPosition(0, 40), PackedPosition(13, 0), PackedPosition(0, 1)}, 8, {.OnFlip = [&](const HeadlessFrame& frame) {
                firstPixel.push_back(HeadlessPixel(frame, 320, 240));
                if (CurrentIndex == FirstMenuEntry && menuFrame < 0) menuFrame = frame.Index;
              }});
@@ -162,7 +162,7 @@ TEST(Timeline, SpaceHandsOverAfterComposingItsFrame) {
       }
       if (c.atFlip) c.atFlip(frame.Index);
     };
-    RunFrames({At(0, 1), At(0, 2), At(0, 3), At(13, 0)}, 6, config, c.beforeStart);
+    RunFrames({PackedPosition(0, 1), PackedPosition(0, 2), PackedPosition(0, 3), PackedPosition(13, 0)}, 6, config, c.beforeStart);
     EXPECT_EQ(menuFrame, c.menuFrame) << c.name;
     EXPECT_EQ(enterPending, c.enterPending) << c.name;
   }

@@ -1,34 +1,13 @@
 #include "support/module_fixtures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
-#include "tools/openmpt_probe.h"
-
-namespace {
-
-constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
-
-mo3::Sample SquareSample() {
-  mo3::Sample sample;
-  sample.Name = "square";
-  for (int i = 0; i < 100; i++) sample.Frames.push_back(i < 50 ? 20000 : -20000);
-  sample.Loop = true;
-  sample.LoopEnd = 100;
-  return sample;
-}
-
-std::filesystem::path TempFolder() {
-  return std::filesystem::temp_directory_path() / ("picshow-test-modules-" + std::to_string(getpid()));
-}
-
-}  // namespace
+#include "platform/sound.h"
+#include "support/openmpt_probe.h"
 
 mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
                    int restartOrder) {
@@ -43,7 +22,7 @@ mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vec
     song.Patterns.push_back(mo3::EmptyPattern(rows, 1));
     mo3::CellAt(song.Patterns.back(), 0, 0) = {60, 1, 64};
   }
-  song.Samples = {SquareSample()};
+  song.Samples = {mo3::SquareWave(20000)};
   return song;
 }
 
@@ -54,14 +33,6 @@ std::string WriteSong(const mo3::Song& song, const std::string& path) {
   return path;
 }
 
-std::string TempPath(const std::string& name) {
-  [[maybe_unused]] static const bool made = [] {
-    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
-    return std::filesystem::create_directories(TempFolder());
-  }();
-  return (TempFolder() / name).string();
-}
-
 RowTimes ReferenceRowTimes(const mo3::Song& song) {
   LoadedModule loaded = LoadModule(mo3::WriteMo3(song));
   openmpt_module* module = loaded.Module.get();
@@ -69,7 +40,7 @@ RowTimes ReferenceRowTimes(const mo3::Song& song) {
   for (int order = 0; order < int(song.Orders.size()); ++order) {
     for (int row = 0; row < song.Patterns[song.Orders[order]].Rows; ++row) {
       double seconds = openmpt_module_set_position_order_row(module, order, row);
-      times.Starts.emplace_back(std::llround(seconds * FixtureRate), At(order, row));
+      times.Starts.emplace_back(std::llround(seconds * FixtureRate), PackedPosition(order, row));
     }
   }
   std::sort(times.Starts.begin(), times.Starts.end());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mo3_writer.h"
+#include "support/temp_files.h"
 
 constexpr int FixtureRate = 44100;
 
@@ -14,8 +15,6 @@ mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vec
                    int restartOrder = 0);
 // Writes the song to `path` (a failure to write it fails the test) and returns the path.
 std::string WriteSong(const mo3::Song& song, const std::string& path);
-// A path in a folder of this test process, removed when it ends.
-std::string TempPath(const std::string& name);
 
 // Where libopenmpt says each row begins, in frames at FixtureRate, for one pass of the song
 // without jumps; after the end the song goes on from its restart order.

@@ -1,7 +1,6 @@
 #include "support/program_state.h"
 
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "picture/frame_buffer.h"
 #include "show/menu.h"
 #include "show/show.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ void DeletePicture(Picture*& picture) {
   delete picture;
   picture = nullptr;
 }
-
-const char* const ShowFiles[] = {
-    "titel", "brannow", "tesk-ostrel", "vandrel-morrowsong", "vandrel-ashcloak",
-    "tesk-runelace", "vandrel-velvetine", "tesk-bramblekin", "vandrel-frostember",
-    "tesk-quillet", "vandrel-sunmantle", "tesk-flickwren", "vandrel-emberwitch", "menu"};
 
 }  // namespace
 
@@ -44,6 +39,7 @@ void ResetProgramState() {
   AppActive = 0;
   DisplayWindowClass = {};
   Viewing = MenuFadeStarted = TransitionStart = 0;
+  ForgetLastRenderedPicture();
 }
 
 void ResetAll(HeadlessConfig config) {
@@ -89,16 +85,15 @@ std::vector<std::uint8_t> MarkedPicture(int index, int width, int height) {
 }
 
 void EnterShowFolder() {
-  static std::filesystem::path folder;
-  if (folder.empty()) {
-    folder = std::filesystem::temp_directory_path() / ("picshow-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "data");
-    for (int index = 0; index < 14; ++index) {
-      WriteJpeg((folder / "data" / (std::string(ShowFiles[index]) + ".jpg")).string(), 640, 480, 3,
-                MarkedPicture(index, 640, 480));
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path show = TestFolder() / "show";
+    std::filesystem::create_directories(show / DataFolderPrefix);
+    for (int index = 0; index <= ShowPictureCount; ++index) {
+      const char* path = index < ShowPictureCount ? ShowPicturePaths[index] : MenuPicturePath;
+      WriteJpeg((show / path).string(), FrameWidth, FrameHeight, 3, MarkedPicture(index, FrameWidth, FrameHeight));
     }
-    std::atexit([] { std::filesystem::remove_all(folder); });
-  }
+    return show;
+  }();
   std::filesystem::current_path(folder);
 }
 

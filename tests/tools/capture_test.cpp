@@ -10,6 +10,7 @@
 #include "media_out.h"
 #include "platform/window.h"
 #include "support/module_fixtures.h"
+#include "platform/sound.h"
 #include "support/program_state.h"
 
 namespace {
@@ -67,7 +68,6 @@ TEST(FrameRate, TakesWholeAndFractionalRates) {
 
 // ---- the tool itself ----
 
-constexpr std::uint32_t At(std::uint32_t order, std::uint32_t row) { return order | row << 16; }
 
 // Fourteen orders of 16 rows at 40 ms a row (0.64 s an order), looping from order 14.
 mo3::Song FastShowSong() {
@@ -121,7 +121,7 @@ std::vector<TraceRow> ReadTrace(const std::string& path) {
     std::stringstream fields(line);
     std::string field[8];
     for (std::string& f : field) std::getline(fields, f, ',');
-    rows.push_back({std::stoull(field[0]), At(std::stoul(field[3]), std::stoul(field[4])), std::stoi(field[5]),
+    rows.push_back({std::stoull(field[0]), PackedPosition(std::stoul(field[3]), std::stoul(field[4])), std::stoi(field[5]),
                     field[6], std::uint32_t(std::stoul(field[7]))});
   }
   return rows;

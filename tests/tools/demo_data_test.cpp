@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "demo_set.h"
-#include "openmpt_probe.h"
 #include "pictures.h"
+#include "support/openmpt_probe.h"
+#include "support/temp_files.h"
 #include "tune.h"
 
 namespace {
@@ -54,10 +54,7 @@ void WriteText(const fs::path& path, const char* text) { std::ofstream(path) << 
 
 class TempFolder {
  public:
-  TempFolder() : Path(fs::temp_directory_path() / ("picshow-demo-" + std::to_string(getpid()) + "-" +
-                                                   std::to_string(Counter++))) {
-    fs::remove_all(Path);
-  }
+  TempFolder() : Path(TempPath("demo-" + std::to_string(Counter++))) {}
   ~TempFolder() { fs::remove_all(Path); }
   const fs::path Path;
 
@@ -67,7 +64,7 @@ class TempFolder {
 
 TEST(DemoPictures, EveryPictureIsABaseline640x480ColourJpeg) {
   for (const std::string& name : demo::DemoFileNames()) {
-    if (name == demo::ModuleFileName) continue;
+    if (name == std::string(DataFileName(MusicPath))) continue;
     SCOPED_TRACE(name);
     std::vector<std::uint8_t> jpeg = demo::MakeDemoFile(name);
     DecodedPicture picture = Decode(jpeg);
@@ -92,11 +89,11 @@ int BrightPixels(const DecodedPicture& menu, int top, int bottom, int left, int 
 }
 
 TEST(DemoPictures, MenuLabelsSitOnTheMarkerRowsRightOfColumn100) {
-  DecodedPicture menu = Decode(demo::MakeDemoFile(demo::MenuPictureFileName));
+  DecodedPicture menu = Decode(demo::MakeDemoFile(std::string(DataFileName(MenuPicturePath))));
   ASSERT_EQ(menu.Width, 640);
-  for (int entry = 2; entry <= 12; entry++) {
+  for (int entry = FirstMenuEntry; entry <= LastMenuEntry; entry++) {
     SCOPED_TRACE(entry);
-    int row = demo::MenuEntryRow(entry);
+    int row = MarkerRow(entry);
     EXPECT_GT(BrightPixels(menu, row - 7, row + 7, 101, 639), 60) << "no label on the marker's row";
     EXPECT_EQ(BrightPixels(menu, row - 7, row + 7, 0, 100), 0) << "text left of column 100";
     EXPECT_EQ(BrightPixels(menu, row + 12, row + 16, 0, 639), 0) << "text between two entries";
@@ -128,14 +125,14 @@ TEST(DemoSet, FilesAlreadyThereAreKeptWithoutForce) {
   TempFolder folder;
   fs::create_directories(folder.Path);
   for (const std::string& name : demo::DemoFileNames()) {
-    if (name != demo::MenuPictureFileName) WriteText(folder.Path / name, "mine");
+    if (name != std::string(DataFileName(MenuPicturePath))) WriteText(folder.Path / name, "mine");
   }
   demo::WriteReport report = demo::WriteDemoSet(folder.Path, false);
   EXPECT_EQ(report.Error, "");
   EXPECT_EQ(report.Written, 1);
   EXPECT_EQ(report.Kept, 14);
-  EXPECT_EQ(ReadFile(folder.Path / "titel.jpg"), std::vector<std::uint8_t>({'m', 'i', 'n', 'e'}));
-  EXPECT_EQ(ReadFile(folder.Path / demo::MenuPictureFileName), demo::MakeDemoFile(demo::MenuPictureFileName));
+  EXPECT_EQ(ReadFile(folder.Path / std::string(DataFileName(ShowPicturePaths[0]))), std::vector<std::uint8_t>({'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(ReadFile(folder.Path / std::string(DataFileName(MenuPicturePath))), demo::MakeDemoFile(std::string(DataFileName(MenuPicturePath))));
 }
 
 TEST(DemoSet, AFolderThatCannotBeMadeIsReported) {
@@ -149,7 +146,7 @@ TEST(DemoSet, AFolderThatCannotBeMadeIsReported) {
 
 class DemoModule : public testing::Test {
  protected:
-  static void SetUpTestSuite() { Loaded = new LoadedModule(LoadModule(demo::MakeDemoFile(demo::ModuleFileName))); }
+  static void SetUpTestSuite() { Loaded = new LoadedModule(LoadModule(demo::MakeDemoFile(std::string(DataFileName(MusicPath))))); }
   static void TearDownTestSuite() { delete Loaded; }
   static openmpt_module* Module() { return Loaded->Module.get(); }
   static inline LoadedModule* Loaded = nullptr;

@@ -5,22 +5,11 @@
 #include <cmath>
 #include <functional>
 
-#include "openmpt_probe.h"
+#include "support/openmpt_probe.h"
 
 namespace {
 
 constexpr int FixtureChannels = 3;
-
-// A square wave at full level from its first frame, so an onset is sharp; looped.
-mo3::Sample SquareSample() {
-  mo3::Sample sample;
-  sample.Name = "square";
-  for (int i = 0; i < 400; i++) sample.Frames.push_back(i % 100 < 50 ? 30000 : -30000);
-  sample.Loop = true;
-  sample.LoopStart = 0;
-  sample.LoopEnd = 400;
-  return sample;
-}
 
 // Two orders of 128 rows, silent but for the cells the tests set. At tempo 125 a tick is a whole
 // number of frames at the usual output rates, so row times carry no rounding.
@@ -32,7 +21,7 @@ mo3::Song TwoOrderSong() {
   song.Tempo = 125;
   song.Orders = {0, 1};
   song.Patterns = {mo3::EmptyPattern(128, FixtureChannels), mo3::EmptyPattern(128, FixtureChannels)};
-  song.Samples = {SquareSample(), SquareSample()};
+  song.Samples = {mo3::SquareWave(30000), mo3::SquareWave(30000)};
   return song;
 }
 
@@ -162,7 +151,7 @@ TEST(Mo3Writer, RefusesSongsTheFormatCannotHold) {
       {"note 120", [](mo3::Song& s) { mo3::CellAt(s.Patterns[0], 5, 1).Note = 120; }},
       {"missing sample", [](mo3::Song& s) { mo3::CellAt(s.Patterns[1], 0, 0).Sample = 3; }},
       {"loop past the end", [](mo3::Song& s) { s.Samples[0].LoopEnd = 401; }},
-      {"empty loop", [](mo3::Song& s) { s.Samples[0].LoopStart = 400; }},
+      {"empty loop", [](mo3::Song& s) { s.Samples[0].LoopStart = s.Samples[0].LoopEnd; }},
       {"speed 0", [](mo3::Song& s) { s.Speed = 0; }},
       {"tempo 31", [](mo3::Song& s) { s.Tempo = 31; }},
       {"panning of two channels", [](mo3::Song& s) { s.ChannelPanning = {0, 255}; }},

@@ -123,7 +123,7 @@ int PictureNumber(const Picture* picture) {
 
 void WriteTraceRow(std::uint64_t frame) {
   std::uint32_t position = HeadlessPosition();
-  const Picture* picture = LastRenderedPicture;
+  const Picture* picture = LastRenderedPicture();
   std::string which = !picture ? "" : picture == MenuPicture ? "menu" : std::to_string(PictureNumber(picture));
   const FrameRate& rate = TheCapture.options.rate;
   std::fprintf(TheCapture.trace, "%llu,%.3f,%u,%u,%u,%d,%s,%u\n", (unsigned long long)frame,

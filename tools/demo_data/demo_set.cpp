@@ -28,17 +28,17 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<std
 
 std::vector<std::string> DemoFileNames() {
   std::vector<std::string> names;
-  for (int index = 0; index < ShowPictureCount; index++) names.push_back(ShowPictureFileName(index));
-  names.push_back(MenuPictureFileName);
-  names.push_back(ModuleFileName);
+  for (const char* path : ShowPicturePaths) names.emplace_back(DataFileName(path));
+  names.emplace_back(DataFileName(MenuPicturePath));
+  names.emplace_back(DataFileName(MusicPath));
   return names;
 }
 
 std::vector<std::uint8_t> MakeDemoFile(const std::string& name) {
-  if (name == ModuleFileName) return mo3::WriteMo3(ComposeSulvane());
-  if (name == MenuPictureFileName) return EncodeJpeg(DrawMenuPicture(), JpegQuality);
+  if (name == DataFileName(MusicPath)) return mo3::WriteMo3(ComposeSulvane());
+  if (name == DataFileName(MenuPicturePath)) return EncodeJpeg(DrawMenuPicture(), JpegQuality);
   for (int index = 0; index < ShowPictureCount; index++) {
-    if (name == ShowPictureFileName(index)) return EncodeJpeg(DrawShowPicture(index), JpegQuality);
+    if (name == DataFileName(ShowPicturePaths[index])) return EncodeJpeg(DrawShowPicture(index), JpegQuality);
   }
   return {};
 }

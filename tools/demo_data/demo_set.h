@@ -7,8 +7,6 @@
 
 namespace demo {
 
-constexpr const char* ModuleFileName = "sulvane.mo3";
-
 // The fifteen file names of the set: the show pictures in list order, the menu, the module.
 std::vector<std::string> DemoFileNames();
 // The bytes of one file of the set; empty for a name not in the set.

@@ -10,26 +10,26 @@
 namespace demo {
 namespace {
 
-struct ShowEntry {
-  std::string_view Stem;    // file name without ".jpg"
-  std::string_view Family;  // caption, small line
-  std::string_view Name;    // caption, large line
+// The captions of the show pictures, in show-list order (the title and credits have their own).
+struct Caption {
+  std::string_view Family;  // small line
+  std::string_view Name;    // large line
 };
 
-constexpr std::array<ShowEntry, ShowPictureCount> ShowList = {{
-    {"titel", "", ""},
-    {"brannow", "", ""},
-    {"tesk-ostrel", "Tesk", "Ostrel"},
-    {"vandrel-morrowsong", "Vandrel", "Morrowsong"},
-    {"vandrel-ashcloak", "Vandrel", "Ashcloak"},
-    {"tesk-runelace", "Tesk", "Runelace"},
-    {"vandrel-velvetine", "Vandrel", "Velvetine"},
-    {"tesk-bramblekin", "Tesk", "Bramblekin"},
-    {"vandrel-frostember", "Vandrel", "Frostember"},
-    {"tesk-quillet", "Tesk", "Quillet"},
-    {"vandrel-sunmantle", "Vandrel", "Sunmantle"},
-    {"tesk-flickwren", "Tesk", "Flickwren"},
-    {"vandrel-emberwitch", "Vandrel", "Emberwitch"},
+constexpr std::array<Caption, ShowPictureCount> Captions = {{
+    {"", ""},
+    {"", ""},
+    {"Tesk", "Ostrel"},
+    {"Vandrel", "Morrowsong"},
+    {"Vandrel", "Ashcloak"},
+    {"Tesk", "Runelace"},
+    {"Vandrel", "Velvetine"},
+    {"Tesk", "Bramblekin"},
+    {"Vandrel", "Frostember"},
+    {"Tesk", "Quillet"},
+    {"Vandrel", "Sunmantle"},
+    {"Tesk", "Flickwren"},
+    {"Vandrel", "Emberwitch"},
 }};
 
 constexpr Colour Hex(std::uint32_t rgb) {
@@ -308,7 +308,7 @@ void CaptionCredits(Canvas& canvas) {
 }
 
 void CaptionEntry(Canvas& canvas, int index) {
-  const ShowEntry& entry = ShowList[static_cast<std::size_t>(index)];
+  const Caption& entry = Captions[static_cast<std::size_t>(index)];
   BlendRect(canvas, 0, 376, PictureWidth, 104, Black, 0.5);
   std::string number = std::to_string(index);
   DrawText(canvas, 28, 392, number, Style(10, White, Hex(0xFFD060)));
@@ -318,17 +318,13 @@ void CaptionEntry(Canvas& canvas, int index) {
 }
 
 std::string MenuLabel(int entry) {
-  const ShowEntry& item = ShowList[static_cast<std::size_t>(entry)];
+  const Caption& item = Captions[static_cast<std::size_t>(entry)];
   std::string number = std::to_string(entry);
   if (number.size() == 1) number = " " + number;
   return number + "  " + std::string(item.Family) + " " + std::string(item.Name);
 }
 
 }  // namespace
-
-std::string ShowPictureFileName(int index) {
-  return std::string(ShowList[static_cast<std::size_t>(index)].Stem) + ".jpg";
-}
 
 Canvas DrawShowPicture(int index) {
   Canvas canvas = DrawArt(index);
@@ -348,8 +344,8 @@ Canvas DrawMenuPicture() {
   Canvas canvas = DrawMenuBackground();
   BlendRect(canvas, 70, 46, 330, 284, Black, 0.55);
   DrawText(canvas, 100, 16, "Choose a picture", Style(3, White, Hex(0xFFD0F0)));
-  for (int entry = FirstMenuEntry; entry < ShowPictureCount; entry++) {
-    int row = MenuEntryRow(entry);
+  for (int entry = FirstMenuEntry; entry <= LastMenuEntry; entry++) {
+    int row = MarkerRow(entry);
     BlendRect(canvas, 84, row - 6, 12, 12, Hex(0x6A5A90), 0.8);
     int top = row - CapHeight * LabelScale / 2;
     DrawText(canvas, 108, top, MenuLabel(entry), Style(LabelScale, White, Hex(0xC8E0FF)));

@@ -3,23 +3,16 @@
 #include <string>
 
 #include "canvas.h"
+#include "show/show_data.h"
 
 namespace demo {
 
 constexpr int PictureWidth = 640;
 constexpr int PictureHeight = 480;
-constexpr int ShowPictureCount = 13;
-constexpr int FirstMenuEntry = 2;
 
-// The file name of show picture `index` (0..12) without folder, e.g. "titel.jpg".
-std::string ShowPictureFileName(int index);
-constexpr const char* MenuPictureFileName = "menu.jpg";
-
+// Show picture `index` (0 to ShowPictureCount - 1).
 Canvas DrawShowPicture(int index);
-// The menu: the label of entry i on the marker's row 24 i + 20, right of column 100.
+// The menu: the label of each entry on its marker's row, right of column 100.
 Canvas DrawMenuPicture();
-
-// The marker row of menu entry `entry` (2..12).
-constexpr int MenuEntryRow(int entry) { return 24 * entry + 20; }
 
 }  // namespace demo

@@ -235,4 +235,14 @@ std::vector<std::uint8_t> WriteMo3(const Song& song) {
 
 double RowSeconds(int speed, int tempo) { return speed * 2.5 / tempo; }
 
+Sample SquareWave(std::int16_t amplitude) {
+  constexpr std::uint32_t Period = 100;
+  Sample sample;
+  sample.Name = "square";
+  for (std::uint32_t i = 0; i < Period; i++) sample.Frames.push_back(i < Period / 2 ? amplitude : std::int16_t(-amplitude));
+  sample.Loop = true;
+  sample.LoopEnd = Period;
+  return sample;
+}
+
 }  // namespace mo3

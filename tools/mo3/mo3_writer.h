@@ -57,6 +57,10 @@ const Cell& CellAt(const Pattern& pattern, int row, int channel);
 // format's range, an order naming a missing pattern, a pattern of another channel count).
 std::vector<std::uint8_t> WriteMo3(const Song& song);
 
+// A looped square wave of 100-frame periods at `amplitude`, at full level from its first frame
+// so that an onset is sharp: the sample of the test fixtures and the end-to-end show.
+Sample SquareWave(std::int16_t amplitude);
+
 // Seconds that one row lasts at this speed and tempo.
 double RowSeconds(int speed, int tempo);
 

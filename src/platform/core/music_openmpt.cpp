@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/music.h"
-#include "platform/read_file.h"
+#include "platform/core/read_file.h"
+#include "platform/sound.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ void Publish(MusicPlayer& player, PositionChange change) {
 }
 
 std::uint32_t CurrentPosition(openmpt_module* module) {
-  auto order = std::uint32_t(openmpt_module_get_current_order(module));
-  auto row = std::uint32_t(openmpt_module_get_current_row(module));
-  return (order & 0xFFFF) | row << 16;
+  return PackedPosition(std::uint32_t(openmpt_module_get_current_order(module)),
+                        std::uint32_t(openmpt_module_get_current_row(module)));
 }
 
 }  // namespace
@@ -114,11 +114,4 @@ void MusicFree(MusicPlayer* player) {
   if (!player) return;
   openmpt_module_destroy(player->Module);
   delete player;
-}
-
-std::uint64_t AudibleFrame(std::uint64_t delivered, double deliveredAtSeconds, std::uint64_t queuedAtDelivery,
-                           double nowSeconds, int rate) {
-  std::uint64_t earliest = delivered - std::min(queuedAtDelivery, delivered);
-  double played = std::max(0.0, (nowSeconds - deliveredAtSeconds) * rate);
-  return std::min(delivered, earliest + std::uint64_t(std::min(played, double(delivered - earliest))));
 }

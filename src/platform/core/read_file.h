@@ -1,5 +1,8 @@
 // Reading a whole file into memory, for the platform's decoders.
 #pragma once
+#ifndef PICSHOW_PLATFORM_INTERNALS
+#error "core headers belong to the platform layer"
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/jpeg.h"
-#include "platform/read_file.h"
+#include "platform/core/read_file.h"
 
 struct JpegDecoder {
   tjhandle handle = nullptr;

@@ -1,0 +1,26 @@
+// The window system's own parts that the rest of the platform layer uses: the surfaces, the sound
+// library and the headless controls.
+#pragma once
+#ifndef PICSHOW_PLATFORM_INTERNALS
+#error "core headers belong to the platform layer"
+#endif
+#include <cstdint>
+#include <string>
+
+#include "platform/window.h"
+
+// Takes the driver's pending events: keys into the latch (key-downs also posted as WM_KEYDOWN),
+// close requests posted as WM_CLOSE, focus and pointer kept as messages the system sends.
+void TakeDriverEvents();
+// Runs the window procedure for the messages the system sends (activation, cursor), as the
+// message pump and the change of cooperative level do.
+void DeliverSentMessages();
+void PostToWindow(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+void PostToThread(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+int PendingMessages(bool toThread);
+bool IsLiveWindow(HWND window);
+bool ShowWindowExists();
+// The reason GetLastErrorText gives; with a driver failure, `what` is followed by the driver's.
+void NoteFailure(const std::string& reason);
+void NoteDriverFailure(const std::string& what);
+void ResetWindowSystem();

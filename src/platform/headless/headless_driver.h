@@ -1,0 +1,64 @@
+// What the headless driver's files and its controls share.
+#pragma once
+#ifndef PICSHOW_PLATFORM_INTERNALS
+#error "driver headers belong to the platform layer"
+#endif
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/driver.h"
+#include "platform/headless.h"
+
+// Thrown by DriverExit and HeadlessStop, caught by HeadlessRun.
+struct HeadlessExit {
+  int Code;
+};
+
+// The memory behind the screen: the buffer on show and the ones behind it.
+struct HeadlessScreen {
+  bool Open = false;
+  int Width = 0, Height = 0, Pitch = 0;
+  DDPIXELFORMAT Format{};
+  std::vector<std::vector<std::uint8_t>> Buffers;  // Buffers[0] is on show, the last one is drawn
+};
+
+struct HeadlessAudio {
+  DriverAudioCallback Callback = nullptr;
+  int Rate = 0;
+  bool Started = false;
+  std::uint64_t StartUnits = 0;    // virtual time at which the output started
+  std::uint64_t Rendered = 0;      // frames the callback has produced
+  std::uint64_t Taken = 0;         // Kept holds frames Taken to Rendered
+  std::uint64_t HeardAtClose = 0;  // the frame heard when the output closed
+  std::vector<float> Kept;
+};
+
+struct HeadlessState {
+  HeadlessConfig Config;
+  std::uint64_t ElapsedUnits = 0;  // virtual time in units of 1 / (1000 x UnitsPerMs()) s
+  std::uint64_t StalledPumps = 0;
+  std::deque<DriverEvent> Events;
+  std::multimap<std::uint64_t, std::function<void()>> Timed;
+  HeadlessScreen Screen;
+  HeadlessAudio Audio;
+  std::string LastError;
+  std::vector<std::string> Calls;
+  std::vector<HeadlessFrame> Frames;
+  HeadlessFrame Flipped;  // the latest flip, filled in place
+  int Flips = 0;
+  int Locks = 0;
+  std::size_t PositionCalls = 0;
+};
+
+HeadlessState& Headless();
+std::uint64_t UnitsPerMs();
+std::uint64_t ElapsedMs();
+// Lets virtual time pass: timed events fire, and a run past its time limit stops.
+void AdvanceTime(std::uint64_t units);
+// The frame the output plays now, with everything up to it rendered.
+std::uint64_t FrameHeardNow();
+bool HeadlessFail(const std::string& reason);

@@ -1,0 +1,79 @@
+// The headless driver's window and screen: memory buffers, each flip kept or handed out.
+#include <algorithm>
+
+#include "platform/headless/headless_driver.h"
+
+namespace {
+
+std::uint64_t FrameUnits() {
+  const HeadlessConfig& config = Headless().Config;
+  if (config.FrameRateNumerator) return 1000 * std::uint64_t(config.FrameRateDenominator);
+  return config.FlipMs * UnitsPerMs();
+}
+
+// The frame is filled in place, so that a long run does not allocate one per flip.
+void CaptureFrame() {
+  HeadlessState& state = Headless();
+  HeadlessFrame& frame = state.Flipped;
+  const HeadlessScreen& screen = state.Screen;
+  frame.Index = state.Flips++;
+  frame.ElapsedMs = ElapsedMs();
+  frame.Format = screen.Format;
+  frame.Width = screen.Width, frame.Height = screen.Height, frame.Pitch = screen.Pitch;
+  frame.Bytes.assign(screen.Buffers.front().begin(), screen.Buffers.front().end());
+  if (state.Config.KeepFrames) state.Frames.push_back(frame);
+  if (state.Config.OnFlip) state.Config.OnFlip(frame);
+}
+
+}  // namespace
+
+bool DriverStartVideo() { return true; }
+bool DriverOpenWindow(const char*) { return true; }
+void DriverCloseWindow() {}
+
+bool DriverTakeScreen() {
+  if (Headless().Config.FocusOnScreen) Headless().Events.push_back({DriverEventType::FocusGained});
+  return true;
+}
+
+void DriverReleaseScreen() {}
+
+bool DriverSupportsMode(int, int, int depth) {
+  return Headless().Config.AcceptedDepths.count(depth) || HeadlessFail("the mode is not offered");
+}
+
+bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& format) {
+  const HeadlessConfig& config = Headless().Config;
+  if (!config.GrantedBackBufferCounts.count(backBuffers)) return HeadlessFail("the chain is not offered");
+  if (config.Format.dwSize != 0) format = config.Format;
+  HeadlessScreen& screen = Headless().Screen;
+  screen.Open = true;
+  screen.Width = width, screen.Height = height;
+  screen.Pitch = width * int(format.dwRGBBitCount / 8) + config.PitchPadding;
+  screen.Format = format;
+  std::vector<std::uint8_t> fresh(std::size_t(screen.Pitch) * std::size_t(height), config.FreshSurfaceByte);
+  screen.Buffers.assign(std::size_t(1 + backBuffers), fresh);
+  return true;
+}
+
+void DriverCloseScreen() { Headless().Screen = HeadlessScreen{}; }
+
+bool DriverLockScreen(void*& pixels, int& pitch) {
+  HeadlessState& state = Headless();
+  if (state.Config.FailingLocks.count(state.Locks++)) return HeadlessFail("the lock was made to fail");
+  pixels = state.Screen.Buffers.back().data();
+  pitch = state.Screen.Pitch;
+  return true;
+}
+
+void DriverUnlockScreen() {}
+
+void DriverPresentScreen() {
+  auto& buffers = Headless().Screen.Buffers;
+  std::rotate(buffers.begin(), buffers.end() - 1, buffers.end());  // the drawn buffer goes on show
+  CaptureFrame();
+  AdvanceTime(FrameUnits());
+}
+
+bool DriverRestoreScreen() { return true; }
+void DriverShowCursor(bool) {}

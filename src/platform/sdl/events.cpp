@@ -1,0 +1,88 @@
+// The SDL driver's events: keys, focus, the pointer and close requests, from SDL and signals.
+#include <SDL.h>
+
+#include <csignal>
+#include <deque>
+
+#include "platform/sdl/sdl_driver.h"
+#include "platform/window.h"
+
+namespace {
+
+volatile std::sig_atomic_t CloseSignalled = 0;
+std::deque<DriverEvent> OwnEvents;
+
+int VirtualKey(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_KP_8: return VK_UP;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_KP_2: return VK_DOWN;
+    default: return 0;
+  }
+}
+
+bool FromWindowEvent(const SDL_WindowEvent& window, DriverEvent& event) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED: event = {DriverEventType::FocusGained}; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED: event = {DriverEventType::FocusLost}; return true;
+    case SDL_WINDOWEVENT_ENTER: event = {DriverEventType::PointerMoved}; return true;
+    case SDL_WINDOWEVENT_CLOSE: event = {DriverEventType::CloseRequested}; return true;
+    default: return false;
+  }
+}
+
+// The driver's event for an SDL event; false for one that means nothing here.
+bool FromSdlEvent(const SDL_Event& sdl, DriverEvent& event) {
+  switch (sdl.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int virtualKey = VirtualKey(sdl.key.keysym.scancode);
+      DriverEventType type = sdl.type == SDL_KEYDOWN ? DriverEventType::KeyDown : DriverEventType::KeyUp;
+      event = {type, virtualKey, sdl.key.repeat != 0};
+      return virtualKey != 0;
+    }
+    case SDL_WINDOWEVENT: return FromWindowEvent(sdl.window, event);
+    case SDL_MOUSEMOTION: event = {DriverEventType::PointerMoved}; return true;
+    case SDL_QUIT: event = {DriverEventType::CloseRequested}; return true;
+    case SDL_RENDER_DEVICE_RESET: event = {DriverEventType::ScreenLost}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void QueueDriverEvent(const DriverEvent& event) { OwnEvents.push_back(event); }
+
+void CatchCloseSignals() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { CloseSignalled = 1; };
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool DriverPollEvent(DriverEvent& event) {
+  if (CloseSignalled) {
+    CloseSignalled = 0;
+    event = {DriverEventType::CloseRequested};
+    return true;
+  }
+  if (!OwnEvents.empty()) {
+    event = OwnEvents.front();
+    OwnEvents.pop_front();
+    return true;
+  }
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+  SDL_Event sdl;
+  while (SDL_PollEvent(&sdl)) {
+    if (FromSdlEvent(sdl, event)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,54 @@
+// The SDL driver: time, the process, and its start-up with the signals that ask it to close.
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/sdl/sdl_driver.h"
+#include "platform/window.h"
+
+namespace {
+
+std::string LastError;
+
+std::string CommandLineAfterProgram(int argc, char** argv) {
+  std::string line;
+  for (int index = 1; index < argc; ++index) {
+    if (index > 1) line += ' ';
+    line += argv[index];
+  }
+  return line;
+}
+
+}  // namespace
+
+void NoteFailureText(const std::string& text) { LastError = text; }
+void NoteSdlFailure(const std::string& what) { LastError = what + ": " + SDL_GetError(); }
+
+double SdlSeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+std::uint32_t DriverTicks() { return std::uint32_t(SDL_GetTicks64()); }
+double DriverSeconds() { return SdlSeconds(); }
+
+void DriverSleep(std::uint32_t milliseconds) {
+  if (milliseconds == 0) std::this_thread::yield();
+  else SDL_Delay(milliseconds);
+}
+
+void DriverExit(int code) {
+  SDL_Quit();
+  std::exit(code);
+}
+
+const char* DriverLastError() { return LastError.c_str(); }
+
+int main(int argc, char** argv) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers turn signals into close requests
+  CatchCloseSignals();
+  std::string commandLine = CommandLineAfterProgram(argc, argv);
+  int result = WinMain(nullptr, nullptr, commandLine.data(), 10);
+  SDL_Quit();
+  return result;
+}

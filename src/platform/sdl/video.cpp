@@ -1,0 +1,255 @@
+// The SDL driver's window and screen: a borderless window made desktop-full-screen, and a
+// streaming texture that the renderer scales to it with the aspect kept.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/sdl/sdl_driver.h"
+
+namespace {
+
+struct Video {
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  std::uint32_t TextureFormat = 0;
+  int Width = 0, Height = 0;
+  double RefreshPeriod = 1.0 / 60;
+  double LastPresent = 0;
+  void* LockedPixels = nullptr;
+  int LockedPitch = 0;
+  std::FILE* FrameLog = nullptr;  // PICSHOW_FRAME_LOG: the centre pixel of every presented frame
+  std::uint32_t LoggedCentre = 0;
+};
+
+Video TheVideo;
+
+bool InvisibleVideoDriver(const char* name) {
+  for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(name, invisible) == 0) return true;
+  }
+  return false;
+}
+
+std::string VisibleVideoDrivers() {
+  std::string drivers;
+  for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+    const char* name = SDL_GetVideoDriver(index);
+    if (InvisibleVideoDriver(name)) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+// The bounds of the monitor under the pointer, else of the first one.
+SDL_Rect CurrentMonitorBounds() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  SDL_Point pointer{x, y};
+  SDL_Rect bounds{0, 0, 0, 0};
+  for (int index = SDL_GetNumVideoDisplays() - 1; index >= 0; --index) {
+    if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return bounds;
+  }
+  SDL_GetDisplayBounds(0, &bounds);
+  return bounds;
+}
+
+double RefreshPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window, &mode) != 0 || mode.refresh_rate <= 0) return 1.0 / 60;
+  return 1.0 / mode.refresh_rate;
+}
+
+// The texture format that holds pixels laid out as `format` says; 0 for none.
+std::uint32_t TextureFormatFor(const DDPIXELFORMAT& format) {
+  struct Layout {
+    std::uint32_t bits, red, green, blue, sdlFormat;
+  };
+  // Packed 0xRRGGBB values put blue first in memory, as BGR24 lays its bytes out.
+  constexpr Layout layouts[] = {{32, 0xFF0000, 0xFF00, 0xFF, SDL_PIXELFORMAT_RGB888},
+                                {24, 0xFF0000, 0xFF00, 0xFF, SDL_PIXELFORMAT_BGR24},
+                                {16, 0xF800, 0x7E0, 0x1F, SDL_PIXELFORMAT_RGB565}};
+  for (const Layout& layout : layouts) {
+    if (format.dwRGBBitCount == layout.bits && format.dwRBitMask == layout.red &&
+        format.dwGBitMask == layout.green && format.dwBBitMask == layout.blue) {
+      return layout.sdlFormat;
+    }
+  }
+  return 0;
+}
+
+bool CreateTexture() {
+  Video& video = TheVideo;
+  video.Texture = SDL_CreateTexture(video.Renderer, video.TextureFormat, SDL_TEXTUREACCESS_STREAMING, video.Width,
+                                    video.Height);
+  if (!video.Texture) NoteSdlFailure("no picture surface");
+  return video.Texture != nullptr;
+}
+
+// Presents the texture; when the driver ignores vsync the refresh rate still caps the pace.
+void Present() {
+  Video& video = TheVideo;
+  SDL_RenderClear(video.Renderer);
+  SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
+  SDL_RenderPresent(video.Renderer);
+  double earliest = video.LastPresent + video.RefreshPeriod;
+  double now = SdlSeconds();
+  if (now < earliest) {
+    SDL_Delay(std::uint32_t((earliest - now) * 1000));
+    now = std::max(SdlSeconds(), earliest);
+  }
+  video.LastPresent = now;
+}
+
+// A black screen at once, and the first real frame does not pay for the renderer's warm-up.
+void PresentBlack() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(TheVideo.Texture, nullptr, &pixels, &pitch) != 0) return;
+  std::memset(pixels, 0, std::size_t(pitch) * std::size_t(TheVideo.Height));
+  SDL_UnlockTexture(TheVideo.Texture);
+  Present();
+}
+
+std::uint32_t CentrePixel(const void* pixels, int pitch) {
+  Video& video = TheVideo;
+  int bytes = SDL_BYTESPERPIXEL(video.TextureFormat);
+  const auto* at = static_cast<const std::uint8_t*>(pixels) + std::size_t(video.Height / 2) * pitch +
+                   std::size_t(video.Width / 2) * bytes;
+  std::uint32_t value = 0;
+  std::memcpy(&value, at, std::size_t(bytes));
+  SDL_PixelFormat* format = SDL_AllocFormat(video.TextureFormat);
+  std::uint8_t red = 0, green = 0, blue = 0;
+  SDL_GetRGB(value, format, &red, &green, &blue);
+  SDL_FreeFormat(format);
+  return std::uint32_t(red) << 16 | green << 8 | blue;
+}
+
+void LogPresentedFrame() {
+  if (!TheVideo.FrameLog) return;
+  std::fprintf(TheVideo.FrameLog, "%llu %06x\n", static_cast<unsigned long long>(SDL_GetTicks64()),
+               TheVideo.LoggedCentre);
+  std::fflush(TheVideo.FrameLog);
+}
+
+}  // namespace
+
+// Video comes up once. An invisible driver is used only when the user names it in
+// SDL_VIDEODRIVER.
+bool DriverStartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (std::getenv("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    NoteSdlFailure("no display");
+    return false;
+  }
+  std::string drivers = VisibleVideoDrivers();
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  NoteFailureText("none of the video drivers " + drivers + " could start");
+  return false;
+}
+
+// Hidden until the screen is taken; it covers the current monitor so that it fills the screen
+// even without a window manager to make it full screen.
+bool DriverOpenWindow(const char* title) {
+  if (!DriverStartVideo()) return false;
+  SDL_Rect monitor = CurrentMonitorBounds();
+  TheVideo.Window = SDL_CreateWindow(title, monitor.x, monitor.y, monitor.w, monitor.h,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (!TheVideo.Window) NoteSdlFailure("no window");
+  return TheVideo.Window != nullptr;
+}
+
+void DriverCloseWindow() {
+  Video& video = TheVideo;
+  if (video.Texture) SDL_DestroyTexture(video.Texture);
+  if (video.Renderer) SDL_DestroyRenderer(video.Renderer);
+  if (video.Window) SDL_DestroyWindow(video.Window);
+  if (video.FrameLog) std::fclose(video.FrameLog);
+  video = Video{};
+}
+
+bool DriverTakeScreen() {
+  Video& video = TheVideo;
+  if (!video.Renderer) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    video.Renderer = SDL_CreateRenderer(video.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!video.Renderer) {
+      NoteSdlFailure("no renderer");
+      return false;
+    }
+  }
+  if (SDL_SetWindowFullscreen(video.Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    NoteSdlFailure("no full screen");
+    return false;
+  }
+  SDL_ShowWindow(video.Window);
+  SDL_RaiseWindow(video.Window);
+  video.RefreshPeriod = RefreshPeriod(video.Window);
+  QueueDriverEvent({DriverEventType::FocusGained});  // the show is in front from now on
+  return true;
+}
+
+void DriverReleaseScreen() {
+  if (TheVideo.Window) SDL_SetWindowFullscreen(TheVideo.Window, 0);
+}
+
+bool DriverSupportsMode(int, int, int depth) { return depth == 32 || depth == 24 || depth == 16; }
+
+bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
+  Video& video = TheVideo;
+  video.TextureFormat = TextureFormatFor(format);
+  if (!video.TextureFormat) {
+    NoteFailureText("no texture for that pixel format");
+    return false;
+  }
+  if (SDL_RenderSetLogicalSize(video.Renderer, width, height) != 0) {
+    NoteSdlFailure("no picture of that size");
+    return false;
+  }
+  video.Width = width, video.Height = height;
+  if (!CreateTexture()) return false;
+  if (const char* log = std::getenv("PICSHOW_FRAME_LOG")) video.FrameLog = std::fopen(log, "w");
+  PresentBlack();
+  return true;
+}
+
+void DriverCloseScreen() {
+  if (TheVideo.Texture) SDL_DestroyTexture(TheVideo.Texture);
+  TheVideo.Texture = nullptr;
+}
+
+bool DriverLockScreen(void*& pixels, int& pitch) {
+  if (SDL_LockTexture(TheVideo.Texture, nullptr, &pixels, &pitch) != 0) {
+    NoteSdlFailure("the texture could not be locked");
+    return false;
+  }
+  TheVideo.LockedPixels = pixels;
+  TheVideo.LockedPitch = pitch;
+  return true;
+}
+
+void DriverUnlockScreen() {
+  Video& video = TheVideo;
+  if (video.FrameLog) video.LoggedCentre = CentrePixel(video.LockedPixels, video.LockedPitch);
+  SDL_UnlockTexture(video.Texture);
+  video.LockedPixels = nullptr;
+}
+
+void DriverPresentScreen() {
+  Present();
+  LogPresentedFrame();
+}
+
+bool DriverRestoreScreen() {
+  DriverCloseScreen();
+  return CreateTexture();
+}
+
+void DriverShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }

@@ -1,0 +1,157 @@
+// The window system's rules, as every driver ships them: classes, the one window, the message
+// queue, focus, modules, and the sound library's handling of its one module.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "support/module_fixtures.h"
+
+namespace {
+
+std::vector<std::uint32_t> Received;  // the messages that Procedure saw, in order
+LRESULT NcCreateAnswer = 1;
+
+LRESULT Procedure(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  Received.push_back(message);
+  if (message == WM_NCCREATE) return NcCreateAnswer;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND OpenWindow() {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = Procedure;
+  windowClass.lpszClassName = "show";
+  RegisterClassA(&windowClass);
+  return CreateWindowExA(0, "show", "show", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+class WindowSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessReset({});
+    Received.clear();
+    NcCreateAnswer = 1;
+  }
+};
+
+TEST_F(WindowSystem, AClassNeedsANameAndAProcedure) {
+  WNDCLASSA nameless{};
+  nameless.lpfnWndProc = Procedure;
+  EXPECT_EQ(RegisterClassA(&nameless), 0);
+  WNDCLASSA withoutProcedure{};
+  withoutProcedure.lpszClassName = "show";
+  EXPECT_EQ(RegisterClassA(&withoutProcedure), 0);
+  EXPECT_EQ(CreateWindowExA(0, "show", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr)
+      << "no class of that name was registered";
+}
+
+TEST_F(WindowSystem, OneWindowAtATimeWhichHearsItsCreationAndDestruction) {
+  HWND window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Received, (std::vector<std::uint32_t>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(OpenWindow(), nullptr) << "a second window while the first is open";
+  EXPECT_EQ(DestroyWindow(window), 1);
+  EXPECT_EQ(Received.back(), WM_DESTROY);
+  EXPECT_EQ(DestroyWindow(window), 0) << "destroyed already";
+  EXPECT_NE(OpenWindow(), nullptr) << "a new one once the first is gone";
+}
+
+TEST_F(WindowSystem, AProcedureThatRefusesCreationGetsNoWindow) {
+  NcCreateAnswer = 0;
+  EXPECT_EQ(OpenWindow(), nullptr);
+  EXPECT_FALSE(HeadlessWindowExists());
+}
+
+TEST_F(WindowSystem, TheDefaultHandlingOfACloseDestroysTheWindow) {
+  HWND window = OpenWindow();
+  EXPECT_EQ(DefWindowProcA(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(HeadlessWindowExists());
+}
+
+TEST_F(WindowSystem, ThePumpFiltersByWindowAndRangeAndCanLeaveAMessage) {
+  HWND window = OpenWindow();
+  HeadlessPost(WM_QUIT, 0, 0, true);
+  HeadlessPost(0x0401, 1);
+  HeadlessPost(0x0402, 2);
+  MSG message{};
+  EXPECT_EQ(PeekMessageA(&message, window, 0x0402, 0x0402, 0), 1);
+  EXPECT_EQ(message.wParam, 2u);
+  EXPECT_EQ(HeadlessPendingMessages(), 2) << "not removed";
+  EXPECT_EQ(PeekMessageA(&message, window, 0, 0, PM_REMOVE), 1);
+  EXPECT_EQ(message.message, 0x0401u);
+  EXPECT_EQ(PeekMessageA(&message, window, 0, 0, PM_REMOVE), 1);
+  EXPECT_EQ(PeekMessageA(&message, window, 0, 0, PM_REMOVE), 0) << "the thread's message is not the window's";
+  EXPECT_EQ(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE), 1);
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.hwnd, nullptr);
+}
+
+TEST_F(WindowSystem, KeysAreDownWhileHeldAndPressedUntilAsked) {
+  OpenWindow();
+  EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 0);
+  HeadlessPressKey(VK_DOWN);
+  EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 1) << "pressed and released since the last query";
+  EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 0) << "the query took the press";
+  HeadlessKeyDown(VK_UP);
+  EXPECT_EQ(std::uint16_t(GetAsyncKeyState(VK_UP)), 0x8001);
+  EXPECT_EQ(std::uint16_t(GetAsyncKeyState(VK_UP)), 0x8000);
+  HeadlessKeyUp(VK_UP);
+  EXPECT_EQ(GetAsyncKeyState(VK_UP), 0);
+  EXPECT_EQ(GetAsyncKeyState(-1), 0);
+  EXPECT_EQ(GetAsyncKeyState(0x1000), 0);
+}
+
+TEST_F(WindowSystem, OnlyTheSurfaceModuleAndItsEntryAreThere) {
+  HMODULE module = LoadLibraryA("DDRAW.DLL");
+  ASSERT_NE(module, nullptr) << "module names are case-blind";
+  EXPECT_NE(GetProcAddress(module, "DirectDrawCreate"), nullptr);
+  EXPECT_EQ(GetProcAddress(module, "DirectDrawCreateEx"), nullptr);
+  EXPECT_EQ(LoadLibraryA("bass.dll"), nullptr);
+  EXPECT_EQ(FreeLibrary(module), 1);
+}
+
+// ---- the sound library's one module ----
+
+class SoundLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override { module_ = WriteSong(TestSong(1, 250, {0, 1}, {8, 8}), TempPath("sound.mo3")); }
+  std::string module_;
+};
+
+TEST_F(SoundLibrary, OneModuleAtATimePlayedFromItsStartOnly) {
+  HeadlessReset({});
+  BASS_Init(-1, MusicOutputRate, 0, nullptr);
+  std::uint32_t music = BASS_MusicLoad(0, module_.c_str(), 0, 0, 1);
+  ASSERT_NE(music, 0u);
+  EXPECT_EQ(BASS_MusicLoad(0, module_.c_str(), 0, 0, 1), 0u) << "a second module";
+  EXPECT_EQ(BASS_MusicLoad(1, module_.c_str(), 0, 0, 1), 0u) << "from memory";
+  BASS_Start();
+  EXPECT_EQ(BASS_MusicPlayEx(music, PackedPosition(1, 0), -1, 1), 0) << "only from the start";
+  EXPECT_EQ(BASS_MusicPlayEx(music, 0, -1, 1), 1);
+  Sleep(25);
+  EXPECT_EQ(BASS_MusicPlayEx(music, 0, -1, 1), 1) << "playing already";
+  EXPECT_EQ(BASS_ChannelGetPosition(music), PackedPosition(0, 2)) << "not started again: rows of 10 ms";
+  BASS_Free();
+  BASS_Init(-1, MusicOutputRate, 0, nullptr);
+  EXPECT_NE(BASS_MusicLoad(0, module_.c_str(), 0, 0, 1), 0u) << "loaded again after the release";
+  BASS_Free();
+}
+
+TEST_F(SoundLibrary, WithoutADeviceTheMusicGoesOnSilentlyOnTheClock) {
+  HeadlessReset({.AudioDevicePresent = false});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(BASS_Init(-1, MusicOutputRate, 0, nullptr), 0);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  std::uint32_t music = BASS_MusicLoad(0, module_.c_str(), 0, 0, 1);
+  BASS_Start();
+  BASS_MusicPlayEx(music, 0, -1, 1);
+  Sleep(95);
+  EXPECT_EQ(BASS_ChannelGetPosition(music), PackedPosition(1, 1)) << "eight rows of 10 ms, then order 1";
+  BASS_Free();
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#include "support/temp_files.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+const std::filesystem::path& TestFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "picshow-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the test's files");
+    std::atexit([] { std::filesystem::remove_all(TestFolder()); });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+std::string TempPath(const std::string& name) { return (TestFolder() / name).string(); }
