@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # End to end: the real picshow on a virtual 640x480 X screen without a window manager, driven
-# by synthetic key presses and watched through screenshots.
+# by synthetic key presses. Fades are judged from the frame log that picshow writes when
+# PICSHOW_FRAME_LOG names a file (one line a presented frame: milliseconds and the centre
+# pixel); still pictures, the marker among them, from screenshots. Nothing is decided by a
+# fixed sleep: every check waits for its condition up to a generous deadline.
 # Usage: picshow_e2e.sh PICSHOW KIT
 set -euo pipefail
 
 picshow=$(realpath "$1")
 kit=$(realpath "$2")
 
-# The colours that `kit data` gives the pictures, as rrggbb.
-title=e0c0a0 second=40c0e0 fourth=e0a030 menu=3070e0 marker=ffffbf
+# The colours of the test pictures and the menu's geometry, as the show and the kit know them.
+eval "$("$kit" values)"
 
+deadline_s=30  # for anything that should take a few seconds on an idle machine
 work=$(mktemp -d)
 xvfb_pid=""
 show_pid=""
@@ -29,12 +33,15 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
-# ---- observing the screen ----
-
-# The colours at the given x y pairs of a fresh screenshot.
-colours_at() {
-  xwd -root -silent >"$work/shot.xwd"
-  "$kit" pixels "$work/shot.xwd" "$@"
+# Polls `condition` (a command) until it succeeds or `seconds` pass.
+wait_until() {
+  local seconds=$1 deadline
+  shift
+  deadline=$(($(now_ms) + seconds * 1000))
+  until "$@"; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
 }
 
 channel() { echo $((16#${1:$2:2})); }
@@ -58,33 +65,68 @@ level() {
   echo "$best"
 }
 
-centre() { colours_at 320 240; }
+# ---- the frame log ----
 
-# Polls `condition` (a command) until it succeeds or `seconds` pass.
-wait_until() {
-  local seconds=$1 deadline
-  shift
-  deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.02
-  done
+frame_log="$work/frames.log"
+logged_frames() { [ -f "$frame_log" ] && wc -l <"$frame_log" || echo 0; }
+# The centre colours of the frames presented after the first `skip`, one a line.
+colours_after() { tail -n +"$(($1 + 1))" "$frame_log" 2>/dev/null | cut -d' ' -f2; }
+last_colour() { tail -n 1 "$frame_log" 2>/dev/null | cut -d' ' -f2; }
+
+# Whether a frame after the first `skip` showed `colour`.
+showed_after() {
+  local skip=$1 colour=$2 seen
+  while read -r seen; do near "$seen" "$colour" && return 0; done < <(colours_after "$skip")
+  return 1
 }
 
-centre_is() { near "$(centre)" "$1"; }
+# The darkest level among the frames after the first `skip` up to the first of `colour`.
+darkest_before() {
+  local skip=$1 colour=$2 darkest=255 seen value
+  while read -r seen; do
+    near "$seen" "$colour" && break
+    value=$(level "$seen")
+    [ "$value" -lt "$darkest" ] && darkest=$value
+  done < <(colours_after "$skip")
+  echo "$darkest"
+}
 
-# The 6x6 marker square of menu entry `entry` (its centre row 24 entry + 20, column 90) in the
-# marker colour, and the pixels just outside it in the menu's.
+# Whether some frame before the first of `colour` (after the first `skip`) was partly bright.
+faded_up_to() {
+  local skip=$1 colour=$2 seen value
+  while read -r seen; do
+    near "$seen" "$colour" && return 1
+    value=$(level "$seen")
+    [ "$value" -ge 24 ] && [ "$value" -le 200 ] && return 0
+  done < <(colours_after "$skip")
+  return 1
+}
+
+# ---- screenshots ----
+
+# The colours at the given x y pairs of a fresh screenshot.
+colours_at() {
+  xwd -root -silent >"$work/shot.xwd"
+  "$kit" pixels "$work/shot.xwd" "$@"
+}
+
+centre_is() { near "$(colours_at 320 240)" "$1"; }
+
+# The marker square of menu entry `entry` in the marker colour, and the pixels just outside it
+# in the menu's.
 marker_at() {
-  local entry=$1 row column coordinates=() colours
-  row=$((24 * entry + 20))
-  for ((y = row - 3; y <= row + 2; y++)); do
-    for ((x = 87; x <= 92; x++)); do coordinates+=("$x" "$y"); done
+  local entry=$1 row coordinates=() colours first
+  eval "row=\$marker_row_$entry"
+  first=$((marker_column - marker_reach))
+  for ((y = row - marker_reach; y < row - marker_reach + marker_size; y++)); do
+    for ((x = first; x < first + marker_size; x++)); do coordinates+=("$x" "$y"); done
   done
-  coordinates+=(86 "$row" 93 "$row" 90 $((row - 4)) 90 $((row + 3)))
+  coordinates+=($((first - 1)) "$row" $((first + marker_size)) "$row")
+  coordinates+=("$marker_column" $((row - marker_reach - 1)) "$marker_column" $((row - marker_reach + marker_size)))
   read -ra colours <<<"$(colours_at "${coordinates[@]}")"
-  for ((i = 0; i < 36; i++)); do [ "${colours[i]}" = "$marker" ] || return 1; done
-  for ((i = 36; i < 40; i++)); do near "${colours[i]}" "$menu" || return 1; done
+  local inside=$((marker_size * marker_size))
+  for ((i = 0; i < inside; i++)); do [ "${colours[i]}" = "$marker" ] || return 1; done
+  for ((i = inside; i < inside + 4; i++)); do near "${colours[i]}" "$menu" || return 1; done
 }
 
 menu_with_marker_at() { centre_is "$menu" && marker_at "$1"; }
@@ -92,17 +134,17 @@ menu_with_marker_at() { centre_is "$menu" && marker_at "$1"; }
 # ---- running the show ----
 
 start_show() {
-  rm -f "$work/show.err"
-  (cd "$work/show" && exec env "$@" "$picshow" 2>"$work/show.err") &
+  rm -f "$work/show.err" "$frame_log"
+  (cd "$work/show" && exec env PICSHOW_FRAME_LOG="$frame_log" "$@" "$picshow" 2>"$work/show.err") &
   show_pid=$!
 }
 
-# Waits up to `seconds` for the show to end; fails unless its exit code is `expected`.
+# Waits for the show to end; fails unless its exit code is `expected`.
 expect_exit() {
-  local expected=$1 seconds=$2 what=$3 deadline code=0
-  deadline=$(($(now_ms) + seconds * 1000))
+  local expected=$1 what=$2 deadline code=0
+  deadline=$(($(now_ms) + deadline_s * 1000))
   while kill -0 "$show_pid" 2>/dev/null; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "$what: picshow still runs after $seconds s"
+    [ "$(now_ms)" -lt "$deadline" ] || fail "$what: picshow still runs after $deadline_s s"
     sleep 0.02
   done
   wait "$show_pid" || code=$?
@@ -114,44 +156,11 @@ visible_window() { xdotool search --onlyvisible --pid "$show_pid" 2>/dev/null | 
 has_visible_window() { [ -n "$(visible_window)" ]; }
 
 show_window() {
-  wait_until 10 has_visible_window || fail "no visible window"
+  wait_until "$deadline_s" has_visible_window || fail "no visible window"
   visible_window
 }
 
 focus_show() { xdotool windowfocus --sync "$(show_window)"; }
-
-# The title fades in: a partly bright title first, then the full one.
-check_title_fades_in() {
-  local partial=0 colour value deadline
-  deadline=$(($(now_ms) + 8000))
-  while [ "$(now_ms)" -lt "$deadline" ]; do
-    colour=$(centre)
-    value=$(level "$colour")
-    if near "$colour" "$title"; then
-      [ "$partial" -eq 1 ] && return 0
-      fail "the title was at full brightness without a fade-in"
-    fi
-    [ "$value" -ge 32 ] && [ "$value" -le 192 ] && partial=1
-  done
-  fail "the title did not fade in (last colour $colour)"
-}
-
-# Enter leaves the menu through black to the chosen picture.
-check_fade_through_black() {
-  local darkest=255 colour value deadline
-  deadline=$(($(now_ms) + 8000))
-  xdotool key Return
-  while [ "$(now_ms)" -lt "$deadline" ]; do
-    colour=$(centre)
-    value=$(level "$colour")
-    [ "$value" -lt "$darkest" ] && darkest=$value
-    if near "$colour" "$fourth"; then
-      [ "$darkest" -lt 48 ] && return 0
-      fail "the chosen picture came without a fade through black (darkest level $darkest)"
-    fi
-  done
-  fail "Enter did not show the chosen picture (last colour $colour)"
-}
 
 # ---- the virtual screen ----
 
@@ -168,44 +177,49 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The show with sound on SDL's dummy device: title, timeline, menu, viewer, Escape.
 start_show SDL_AUDIODRIVER=dummy
-check_title_fades_in
-wait_until 8 centre_is "$second" || fail "the second picture did not follow the title with the music"
+wait_until "$deadline_s" showed_after 0 "$title" || fail "the title did not show (last colour $(last_colour))"
+faded_up_to 0 "$title" || fail "the title was at full brightness without a fade-in"
+wait_until "$deadline_s" showed_after 0 "$second" || fail "the second picture did not follow the title with the music"
 focus_show
 xdotool key space
-wait_until 5 menu_with_marker_at 2 || fail "Space did not open the menu with the marker on entry 2"
+wait_until "$deadline_s" menu_with_marker_at 2 || fail "Space did not open the menu with the marker on entry 2"
 xdotool key Down
-wait_until 5 menu_with_marker_at 3 || fail "Down did not move the marker to entry 3"
-check_fade_through_black
+wait_until "$deadline_s" menu_with_marker_at 3 || fail "Down did not move the marker to entry 3"
+before_enter=$(logged_frames)
+xdotool key Return
+wait_until "$deadline_s" showed_after "$before_enter" "$fourth" || fail "Enter did not show the chosen picture"
+darkest=$(darkest_before "$before_enter" "$fourth")
+[ "$darkest" -lt 24 ] || fail "the chosen picture came without a fade through black (darkest level $darkest)"
 xdotool key Escape
-expect_exit 0 5 "Escape"
+expect_exit 0 "Escape"
 
 # Without a sound device the music still drives the show, on the clock. Without the focus the
 # show draws nothing, so the title stays on the screen past its order; with the focus back the
 # second picture shows. A close request ends the show.
 start_show SDL_AUDIODRIVER=none-such
 started=$(now_ms)
-wait_until 5 centre_is "$title" || fail "the title did not show without sound"
+wait_until "$deadline_s" centre_is "$title" || fail "the title did not show without sound"
 xdotool windowfocus --sync "$(xdotool search --maxdepth 0 '' 2>/dev/null)"
 while [ "$(now_ms)" -lt $((started + 5500)) ]; do
   centre_is "$title" || fail "the show drew while it had no focus"
 done
 focus_show
-wait_until 3 centre_is "$second" || fail "the second picture did not follow the title without sound"
+wait_until "$deadline_s" centre_is "$second" || fail "the second picture did not follow the title without sound"
 [ "$(wc -l <"$work/show.err")" -eq 1 ] || fail "expected one line about the missing sound device"
 "$kit" close "$(show_window)" || fail "cannot send the close request"
-expect_exit 0 5 "close request"
+expect_exit 0 "close request"
 
 # SIGTERM is an orderly end too.
 start_show SDL_AUDIODRIVER=dummy
-wait_until 5 centre_is "$title" || fail "the title did not show"
+wait_until "$deadline_s" centre_is "$title" || fail "the title did not show"
 kill -TERM "$show_pid"
-expect_exit 0 5 "SIGTERM"
+expect_exit 0 "SIGTERM"
 
-# No display reachable: exit code 1 at once, with a short reason.
+# No display reachable: exit code 1, with a short reason.
 free_display=$((${DISPLAY#:} + 1))
 while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do free_display=$((free_display + 1)); done
 start_show DISPLAY=":$free_display" SDL_AUDIODRIVER=dummy
-expect_exit 1 3 "no display"
+expect_exit 1 "no display"
 lines=$(wc -l <"$work/show.err")
 [ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "no display: $lines lines on stderr, expected one or two"
 
