@@ -17,9 +17,12 @@ build-sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 
+# Both suites run whatever the first one gives; the target fails if either failed.
 test: build-release build-sanitize
-	ctest --preset release -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	@status=0; \
+	ctest --preset release -j $(JOBS) || status=1; \
+	ctest --preset sanitize -j $(JOBS) || status=1; \
+	exit $$status
 
 bench: build-release
 	build/release/bench/picshow-bench
