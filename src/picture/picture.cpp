@@ -76,12 +76,25 @@ void CopyDecoded(const JpegParams& params, std::uint32_t* pixels) {
   }
 }
 
+// The level that a fade begun at `start` has reached by now, in 64 bits so that a fade seen
+// hours after its start does not wrap; more than FullLevel once its time has run out.
+std::uint64_t FadeLevelSince(std::uint32_t start) {
+  return std::uint64_t(ShowTime - start) * FullLevel / FadeDuration;
+}
+
 // Level reached by a fade that began at `start`; past its end the fade stops at full level.
 std::uint32_t FadeProgress(std::uint32_t start, std::uint32_t& active) {
-  std::uint32_t level = (ShowTime - start) * FullLevel / FadeDuration;
-  if (level <= FullLevel) return level;
+  std::uint64_t level = FadeLevelSince(start);
+  if (level <= FullLevel) return std::uint32_t(level);
   active = 0;
   return FullLevel;
+}
+
+// A fade is asked for again: one still marked running whose time has run out (no render saw
+// it end) counts as ended, so the new one starts now.
+void StartFade(std::uint32_t& start, std::uint32_t& active) {
+  if (!active || FadeLevelSince(start) > FullLevel) start = ShowTime;
+  active = 1;
 }
 
 }  // namespace
@@ -108,15 +121,8 @@ Picture::Picture(const char* path) {
 
 Picture::Picture() { std::memset(Pixels, 0, sizeof Pixels); }
 
-void Picture::FadeIn() {
-  if (!FadeInActive) FadeInStart = ShowTime;
-  FadeInActive = 1;
-}
-
-void Picture::FadeOut() {
-  if (!FadeOutActive) FadeOutStart = ShowTime;
-  FadeOutActive = 1;
-}
+void Picture::FadeIn() { StartFade(FadeInStart, FadeInActive); }
+void Picture::FadeOut() { StartFade(FadeOutStart, FadeOutActive); }
 
 void Picture::Render() {
   if (FadeInActive) Level = FadeProgress(FadeInStart, FadeInActive);

@@ -18,7 +18,8 @@ class Picture {
   // A black picture, for a slot whose picture could not be made.
   Picture();
 
-  // Starts a fade at the current ShowTime unless one of the same kind is running.
+  // Starts a fade at the current ShowTime unless one of the same kind is running (one whose
+  // time has run out counts as ended).
   void FadeIn();
   void FadeOut();
   // Advances the running fades from ShowTime and writes the picture at its level into the

@@ -37,7 +37,8 @@ struct FadeCase {
 TEST(PictureFade, FadeInLevelsOverTime) {
   const FadeCase cases[] = {{0, 0, true},      {3, 0, true},      {500, 128, true},
                             {999, 255, true},  {1000, 256, true}, {1003, 256, true},
-                            {1004, 256, false}, {9000, 256, false}};
+                            {1004, 256, false}, {9000, 256, false},
+                            {16777300, 256, false}};  // 4.66 hours: elapsed x 256 passes 32 bits
   for (const FadeCase& c : cases) {
     auto picture = Flat(0x00C8C8C8);
     ShowTime = 0xFFFFFF00;  // the clock wraps during the fade
@@ -79,6 +80,24 @@ TEST(PictureFade, RepeatedStartKeepsTheFirstStart) {
   ShowTime = 1100;
   picture->Render();
   EXPECT_EQ(picture->Level, 256u);
+}
+
+// A fade still marked running long after its time ran out (no render saw it end, as when the
+// menu took over while a picture faded in) counts as ended when one of its kind is asked for.
+TEST(PictureFade, AFadeWhoseTimeHasRunOutStartsAgainWhenAskedFor) {
+  for (bool fadeIn : {true, false}) {
+    auto picture = Flat(0x00FFFFFF);
+    auto start = [&] { fadeIn ? picture->FadeIn() : picture->FadeOut(); };
+    ShowTime = 100;
+    start();
+    ShowTime = 60000;
+    start();
+    picture->Render();
+    EXPECT_EQ(picture->Level, fadeIn ? 0u : 256u) << (fadeIn ? "fade-in" : "fade-out") << " starts again";
+    ShowTime = 60500;
+    picture->Render();
+    EXPECT_EQ(picture->Level, 128u);
+  }
 }
 
 TEST(PictureFade, FadeOutDecidesWhileBothRun) {
