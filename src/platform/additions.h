@@ -8,6 +8,20 @@
 // success. The platform's Windows-shaped calls keep their own conventions, which each header
 // states (nonzero for success, a negative HRESULT for failure).
 #pragma once
+#include <cstdint>
+
+// GetAsyncKeyState's answer, bit by bit. As the window system has it: KeyIsDown while the key is
+// down, KeyWasPressed when it went down since the previous query of that key (a press, not the
+// held key's auto-repeat). picshow's own: KeyRepeated when the desktop's auto-repeat struck the
+// held key since the previous query; a window system without it leaves the bit 0.
+constexpr std::uint16_t KeyIsDown = 0x8000;
+constexpr std::uint16_t KeyWasPressed = 0x0001;
+constexpr std::uint16_t KeyRepeated = 0x0002;
+
+// The timeline asks, when the order changes, how many rows the pattern at `order` of `music`
+// has, to place its cues; 0 when there is no such order. Without a module (handle 0) the
+// answer is the silent stand-in's, whose orders have 128 rows.
+std::uint32_t GetPatternRows(std::uint32_t music, std::uint32_t order);
 
 // Display set-up asks, when one of its steps failed, what the platform knows of why: the
 // reason of the latest failure of a window or surface call, or "" when there is none to tell.

@@ -57,6 +57,10 @@ struct HeadlessConfig {
   std::set<int> FailingLocks{};          // 0-based indexes of screen locks that fail
   // Whether taking the screen brings the show window the focus, as a desktop does.
   bool FocusOnScreen = true;
+  // The desktop's auto-repeat of a held key: the first repeat this long after the press, then
+  // this many a second.
+  std::uint32_t KeyRepeatDelayMs = 500;
+  std::uint32_t KeyRepeatsPerSecond = 30;
 
   // Music: BASS_ChannelGetPosition answers these one per call, the last one repeating, and the
   // other sound-library calls succeed without playing anything. When there are none, the module
@@ -81,10 +85,13 @@ int HeadlessRun(const std::function<int()>& entry);
 // Ends the running program from inside a callback; HeadlessRun returns HeadlessStopped.
 [[noreturn]] void HeadlessStop();
 
-// Keys: a press goes down and up between two queries; down and up change the held state.
+// Keys: a press goes down and up between two queries; down and up change the held state, and a
+// held key repeats as the desktop's auto-repeat does.
 void HeadlessPressKey(int virtualKey);
 void HeadlessKeyDown(int virtualKey);
 void HeadlessKeyUp(int virtualKey);
+// The show window gains or loses the focus, as when the user switches windows.
+void HeadlessFocus(bool focused);
 // Posts a message to the show window, or to the thread when `toThread` is set.
 void HeadlessPost(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0, bool toThread = false);
 // The screen loses its memory: locks fail until the primary is restored.

@@ -18,4 +18,7 @@ void MusicRender(MusicPlayer* player, float* frames, int count);
 // The position (see PackedPosition in sound.h) of frame `frame` counted from the first frame
 // rendered; never earlier than an answer already given.
 std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame);
+// The number of rows of the pattern at `order` in the order list; 0 for an order past its end.
+// Known from loading on, so any thread may ask.
+std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order);
 void MusicFree(MusicPlayer* player);

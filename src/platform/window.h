@@ -87,8 +87,8 @@ LRESULT DispatchMessageA(const MSG* message);
 // Presentation gives up the processor: 0 for the rest of the time slice, else milliseconds.
 void Sleep(std::uint32_t milliseconds);
 
-// The show polls keys once per frame: bit 15 set while the key is down, bit 0 set when it
-// was pressed since the previous query of that key (the query clears it). Nonzero = pressed.
+// The show polls keys once per frame; the bits of the answer are in additions.h. Keys count
+// only while the show window has the focus.
 std::int16_t GetAsyncKeyState(int virtualKey);
 // The show clock: milliseconds since an arbitrary start, wrapping modulo 2^32.
 std::uint32_t GetTickCount();

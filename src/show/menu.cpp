@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/present.h"
-#include "platform/window.h"
+#include "show/keys.h"
 #include "show/show.h"
 
 std::uint32_t Viewing;
@@ -35,10 +35,10 @@ void MenuFrame() {
   }
   menu.Render();
   DrawMarker(MarkerRow(CurrentIndex), MarkerColumn);
-  if (GetAsyncKeyState(VK_UP)) --CurrentIndex;
-  if (GetAsyncKeyState(VK_DOWN)) ++CurrentIndex;
+  if (KeyStruck(VK_UP)) --CurrentIndex;
+  if (KeyStruck(VK_DOWN)) ++CurrentIndex;
   CurrentIndex = std::clamp(CurrentIndex, FirstMenuEntry, LastMenuEntry);
-  if (!GetAsyncKeyState(VK_RETURN)) return;
+  if (!KeyPressed(VK_RETURN)) return;
   Viewing = 1;
   Transition(menu, ChosenPicture());
 }
@@ -46,7 +46,7 @@ void MenuFrame() {
 void ViewerFrame() {
   Picture& chosen = ChosenPicture();
   chosen.Render();
-  if (!GetAsyncKeyState(VK_RETURN)) return;
+  if (!KeyPressed(VK_RETURN)) return;
   Viewing = 0;
   Transition(chosen, Shown(MenuPicture));
 }

@@ -4,8 +4,10 @@
 
 #include "display/display.h"
 #include "display/present.h"
+#include "platform/additions.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "show/keys.h"
 #include "show/menu.h"
 
 Picture* ShowPictures[ShowPictureCount];
@@ -15,6 +17,8 @@ std::uint32_t StartTick;
 std::uint32_t CurrentRow;
 std::uint32_t PreviousRow;
 std::int32_t CurrentIndex;
+std::uint32_t PatternRows;
+std::int32_t PatternRowsOrder = -1;
 
 namespace {
 
@@ -32,6 +36,12 @@ void StartMusic() {
   BASS_MusicPlayEx(MusicHandle, 0, -1, 1);
 }
 
+void AskPatternRowsOnNewOrder(std::uint32_t order) {
+  if (std::int32_t(order) == PatternRowsOrder) return;
+  PatternRowsOrder = std::int32_t(order);
+  PatternRows = GetPatternRows(MusicHandle, order);
+}
+
 // One frame of the timeline; true when the menu takes over from the next frame on.
 bool TimelineStep(std::uint32_t order) {
   bool menuTakesOver = order >= ShowPictureCount;
@@ -39,20 +49,21 @@ bool TimelineStep(std::uint32_t order) {
     CurrentIndex = FirstMenuEntry;
   } else {
     CurrentIndex = std::int32_t(order);
+    AskPatternRowsOnNewOrder(order);
     Picture& current = Shown(ShowPictures[CurrentIndex]);
     if (RowPassed(FadeInRow)) current.FadeIn();
     // Keeps the next picture's fades advancing; the current one overwrites its frame.
-    if (RowPassed(NextPictureRow) && CurrentIndex + 1 < ShowPictureCount) {
+    if (RowPassed(CueRow(NextPictureRow)) && CurrentIndex + 1 < ShowPictureCount) {
       Shown(ShowPictures[CurrentIndex + 1]).Render();
     }
-    if (RowPassed(FadeOutRow)) current.FadeOut();
+    if (RowPassed(CueRow(FadeOutRow))) current.FadeOut();
     current.Render();
   }
-  if (GetAsyncKeyState(VK_SPACE)) {
+  if (KeyPressed(VK_SPACE)) {
     menuTakesOver = true;
     CurrentIndex = FirstMenuEntry;
-    GetAsyncKeyState(VK_RETURN);  // forget an Enter pressed during the show
   }
+  if (menuTakesOver) ForgetPresses({VK_RETURN, VK_UP, VK_DOWN});  // made for the show, not the menu
   return menuTakesOver;
 }
 
@@ -64,6 +75,11 @@ Picture& Shown(Picture* slot) {
 }
 
 void UpdateShowTime() { ShowTime = GetTickCount() - StartTick; }
+
+std::uint32_t CueRow(std::uint32_t row) {
+  std::uint32_t rows = PatternRows ? PatternRows : CuedPatternRows;
+  return std::uint32_t(std::uint64_t(row) * rows / CuedPatternRows);
+}
 
 int RowPassed(std::uint32_t target) {
   std::uint32_t previous = PreviousRow;
@@ -79,8 +95,7 @@ int RunShow() {
   if (!InitDisplay(" ", FrameWidth, FrameHeight)) return 1;
   LoadPictures();
   StartMusic();
-  GetAsyncKeyState(VK_RETURN);  // forget keys pressed while loading
-  GetAsyncKeyState(VK_SPACE);
+  ForgetPresses({VK_RETURN, VK_SPACE});  // pressed while loading
   StartTick = GetTickCount();
   for (;;) {
     PreviousRow = CurrentRow;

@@ -69,8 +69,8 @@ int WriteData(const std::filesystem::path& folder) {
 }
 
 int PrintValues() {
-  std::printf("title=%06x second=%06x fourth=%06x menu=%06x marker=%06x\n", ShowColours[0], ShowColours[1],
-              ShowColours[3], MenuColour, MarkerColour);
+  for (int index = 0; index < ShowPictureCount; ++index) std::printf("picture_%d=%06x\n", index, ShowColours[index]);
+  std::printf("menu=%06x marker=%06x\n", MenuColour, MarkerColour);
   std::printf("marker_column=%d marker_reach=%d marker_size=%d\n", MarkerColumn, MarkerReach, MarkerSize);
   for (int entry = FirstMenuEntry; entry <= LastMenuEntry; ++entry) std::printf("marker_row_%d=%d\n", entry, MarkerRow(entry));
   return 0;

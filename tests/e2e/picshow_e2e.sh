@@ -12,6 +12,7 @@ kit=$(realpath "$2")
 
 # The colours of the test pictures and the menu's geometry, as the show and the kit know them.
 eval "$("$kit" values)"
+title=$picture_0 second=$picture_1
 
 deadline_s=30  # for anything that should take a few seconds on an idle machine
 work=$(mktemp -d)
@@ -78,6 +79,16 @@ showed_after() {
   local skip=$1 colour=$2 seen
   while read -r seen; do near "$seen" "$colour" && return 0; done < <(colours_after "$skip")
   return 1
+}
+
+# The number of frames up to and including the first of `colour` after the first `skip`.
+logged_frames_until_first() {
+  local skip=$1 colour=$2 count=$1 seen
+  while read -r seen; do
+    count=$((count + 1))
+    near "$seen" "$colour" && break
+  done < <(colours_after "$skip")
+  echo "$count"
 }
 
 # The darkest level among the frames after the first `skip` up to the first of `colour`.
@@ -183,13 +194,25 @@ wait_until "$deadline_s" showed_after 0 "$second" || fail "the second picture di
 focus_show
 xdotool key space
 wait_until "$deadline_s" menu_with_marker_at 2 || fail "Space did not open the menu with the marker on entry 2"
+# Each press, held for about 50 ms (several frames), is one step.
+xdotool key --delay 100 Down Down Down
+wait_until "$deadline_s" menu_with_marker_at 5 || fail "three presses of Down did not move the marker from 2 to 5"
+# A press while the show has no focus is not replayed when the focus comes back.
+xdotool windowfocus --sync "$(xdotool search --maxdepth 0 '' 2>/dev/null)"
 xdotool key Down
-wait_until "$deadline_s" menu_with_marker_at 3 || fail "Down did not move the marker to entry 3"
+focus_show
+xdotool key Down
+wait_until "$deadline_s" menu_with_marker_at 6 || fail "a press made without the focus moved the marker"
+# Enter held for seconds, past the desktop's auto-repeat delay: one transition, through black.
 before_enter=$(logged_frames)
-xdotool key Return
-wait_until "$deadline_s" showed_after "$before_enter" "$fourth" || fail "Enter did not show the chosen picture"
-darkest=$(darkest_before "$before_enter" "$fourth")
+xdotool keydown Return
+wait_until "$deadline_s" showed_after "$before_enter" "$picture_6" || fail "Enter did not show the chosen picture"
+darkest=$(darkest_before "$before_enter" "$picture_6")
 [ "$darkest" -lt 24 ] || fail "the chosen picture came without a fade through black (darkest level $darkest)"
+sleep 2
+xdotool keyup Return
+! showed_after "$(logged_frames_until_first "$before_enter" "$picture_6")" "$menu" ||
+  fail "Enter held down went back to the menu"
 xdotool key Escape
 expect_exit 0 "Escape"
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "mo3_writer.h"
+#include "platform/additions.h"
 #include "platform/core/audio_clock.h"
 #include "platform/music.h"
 #include "platform/sound.h"
@@ -174,7 +175,7 @@ TEST(HeadlessMusic, TheKeptAudioIsTheModulePlayedFromItsStart) {
   EXPECT_GT(Peak(expected), 0.1) << "the fixture is not silent";
 }
 
-TEST(HeadlessMusic, AModuleThatCannotBeLoadedSaysSoOnceAndStaysAtTheStart) {
+TEST(HeadlessMusic, WithoutAModuleASilentStandInKeepsThePace) {
   std::string text = TempPath("words.mo3");
   std::ofstream(text) << "no module here, only a line of text that goes on for a while\n";
   for (const std::string& path : {TempPath("absent.mo3"), text}) {
@@ -186,50 +187,66 @@ TEST(HeadlessMusic, AModuleThatCannotBeLoadedSaysSoOnceAndStaysAtTheStart) {
     EXPECT_TRUE(said.starts_with("picshow: ") && said.find(path) != std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     BASS_MusicPlayEx(0, 0, -1, 1);
-    Sleep(500);
-    EXPECT_EQ(BASS_ChannelGetPosition(0), 0u);
+    // Rows of 60 ms, orders of 128 rows: 7.68 s an order.
+    EXPECT_EQ(GetPatternRows(0, 5), 128u);
+    Sleep(59);
+    EXPECT_EQ(BASS_ChannelGetPosition(0), PackedPosition(0, 0));
+    Sleep(1);
+    EXPECT_EQ(BASS_ChannelGetPosition(0), PackedPosition(0, 1));
+    Sleep(7680);
+    EXPECT_EQ(BASS_ChannelGetPosition(0), PackedPosition(1, 1));
     BASS_Free();
   }
 }
 
-// The show on a module of 112-row orders at 10 ms a row, presented every 10 ms: every frame
-// shows its order's picture at the level of fades that began when rows 1 and 106 were heard.
-TEST(HeadlessMusic, PicturesFadeAtTheirRowsOfARealModule) {
+// The show on modules whose patterns have 64, 128 or 256 rows, or lengths that vary from order
+// to order, at 10 ms a row and presented every 10 ms: every frame shows its order's picture at
+// the level of fades that began when row 1 and row 106 N / 128 of its N-row pattern were heard.
+TEST(HeadlessMusic, PicturesFadeAtTheSameFractionsOfPatternsOfAnyLength) {
   EnterShowFolder();
-  mo3::Song song = TestSong(1, 250, std::vector<int>(ShowPictureCount + 1, 0), {112});
-  WriteSong(song, "data/sulvane.mo3");
-  RowTimes times = ReferenceRowTimes(song);
-  constexpr std::uint32_t FlipMs = 10;
-  auto positionAt = [&](std::uint64_t ms) { return ReferencePositionAt(times, ms * Rate / 1000); };
-  // The first frame of each order at or past the fade rows.
-  std::vector<std::uint64_t> fadeIn(ShowPictureCount, 0), fadeOut(ShowPictureCount, 0);
-  for (std::uint64_t ms = 0; (positionAt(ms) & 0xFFFF) < ShowPictureCount; ms += FlipMs) {
-    std::uint32_t order = positionAt(ms) & 0xFFFF, row = positionAt(ms) >> 16;
-    if (row >= FadeInRow && !fadeIn[order]) fadeIn[order] = ms;
-    if (row >= FadeOutRow && !fadeOut[order]) fadeOut[order] = ms;
-  }
-  auto levelAt = [&](std::uint32_t order, std::uint64_t ms) -> std::uint32_t {
-    if (ms < fadeIn[order]) return 0;
-    if (ms < fadeOut[order]) return std::uint32_t(std::min<std::uint64_t>(256, (ms - fadeIn[order]) * 256 / 1000));
-    return 256 - std::uint32_t(std::min<std::uint64_t>(256, (ms - fadeOut[order]) * 256 / 1000));
-  };
-  std::vector<std::string> wrong;
-  std::set<std::uint32_t> ordersSeen;
-  HeadlessConfig config{.FlipMs = FlipMs};
-  config.OnFlip = [&](const HeadlessFrame& frame) {
-    std::uint32_t order = positionAt(frame.ElapsedMs) & 0xFFFF;
-    if (order >= ShowPictureCount) HeadlessStop();
-    ordersSeen.insert(order);
-    std::uint32_t level = levelAt(order, frame.ElapsedMs);
-    if (SampledFrame(frame) != SampledPicture(*ShowPictures[order], level)) {
-      wrong.push_back(std::to_string(frame.ElapsedMs) + " ms: not picture " + std::to_string(order) + " at level " +
-                      std::to_string(level));
+  std::vector<int> cycling(ShowPictureCount + 1);
+  for (int order = 0; order <= ShowPictureCount; ++order) cycling[std::size_t(order)] = order % 4;
+  const std::vector<int> everyOrder(ShowPictureCount + 1, 0);
+  const mo3::Song songs[] = {TestSong(1, 250, everyOrder, {64}), TestSong(1, 250, everyOrder, {128}),
+                             TestSong(1, 250, everyOrder, {256}), TestSong(1, 250, cycling, {64, 128, 256, 96})};
+  for (const mo3::Song& song : songs) {
+    SCOPED_TRACE("patterns of " + std::to_string(song.Patterns[0].Rows) + " rows, " +
+                 std::to_string(song.Patterns.size()) + " patterns");
+    WriteSong(song, MusicPath);
+    RowTimes times = ReferenceRowTimes(song);
+    constexpr std::uint32_t FlipMs = 10;
+    auto positionAt = [&](std::uint64_t ms) { return ReferencePositionAt(times, ms * Rate / 1000); };
+    // The first frame of each order at or past its fade rows.
+    std::vector<std::uint64_t> fadeIn(ShowPictureCount, 0), fadeOut(ShowPictureCount, 0);
+    for (std::uint64_t ms = 0; OrderOf(positionAt(ms)) < ShowPictureCount; ms += FlipMs) {
+      std::uint32_t order = OrderOf(positionAt(ms)), row = RowOf(positionAt(ms));
+      auto rows = std::uint32_t(song.Patterns[std::size_t(song.Orders[order])].Rows);
+      if (row >= FadeInRow && !fadeIn[order]) fadeIn[order] = ms;
+      if (row >= FadeOutRow * rows / 128 && !fadeOut[order]) fadeOut[order] = ms;
     }
-  };
-  ResetAll(config);
-  EXPECT_EQ(RunProgram(), HeadlessStopped);
-  EXPECT_EQ(ordersSeen.size(), std::size_t(ShowPictureCount));
-  EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first: " << wrong.front();
+    auto levelAt = [&](std::uint32_t order, std::uint64_t ms) -> std::uint32_t {
+      if (ms < fadeIn[order]) return 0;
+      if (ms < fadeOut[order]) return std::uint32_t(std::min<std::uint64_t>(256, (ms - fadeIn[order]) * 256 / 1000));
+      return 256 - std::uint32_t(std::min<std::uint64_t>(256, (ms - fadeOut[order]) * 256 / 1000));
+    };
+    std::vector<std::string> wrong;
+    std::set<std::uint32_t> ordersSeen;
+    HeadlessConfig config{.FlipMs = FlipMs};
+    config.OnFlip = [&](const HeadlessFrame& frame) {
+      std::uint32_t order = OrderOf(positionAt(frame.ElapsedMs));
+      if (order >= ShowPictureCount) HeadlessStop();
+      ordersSeen.insert(order);
+      std::uint32_t level = levelAt(order, frame.ElapsedMs);
+      if (SampledFrame(frame) != SampledPicture(*ShowPictures[order], level)) {
+        wrong.push_back(std::to_string(frame.ElapsedMs) + " ms: not picture " + std::to_string(order) +
+                        " at level " + std::to_string(level));
+      }
+    };
+    ResetAll(config);
+    EXPECT_EQ(RunProgram(), HeadlessStopped);
+    EXPECT_EQ(ordersSeen.size(), std::size_t(ShowPictureCount));
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first: " << wrong.front();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/additions.h"
 #include "platform/headless.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -89,19 +90,39 @@ TEST_F(WindowSystem, ThePumpFiltersByWindowAndRangeAndCanLeaveAMessage) {
   EXPECT_EQ(message.hwnd, nullptr);
 }
 
-TEST_F(WindowSystem, KeysAreDownWhileHeldAndPressedUntilAsked) {
+std::uint16_t KeyState(int virtualKey) { return std::uint16_t(GetAsyncKeyState(virtualKey)); }
+
+TEST_F(WindowSystem, KeysAreDownWhileHeldPressedUntilAskedAndRepeatedByTheDesktop) {
   OpenWindow();
-  EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 0);
+  HeadlessFocus(true);
+  EXPECT_EQ(KeyState(VK_DOWN), 0);
   HeadlessPressKey(VK_DOWN);
-  EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 1) << "pressed and released since the last query";
-  EXPECT_EQ(GetAsyncKeyState(VK_DOWN), 0) << "the query took the press";
+  EXPECT_EQ(KeyState(VK_DOWN), KeyWasPressed) << "pressed and released since the last query";
+  EXPECT_EQ(KeyState(VK_DOWN), 0) << "the query took the press";
   HeadlessKeyDown(VK_UP);
-  EXPECT_EQ(std::uint16_t(GetAsyncKeyState(VK_UP)), 0x8001);
-  EXPECT_EQ(std::uint16_t(GetAsyncKeyState(VK_UP)), 0x8000);
+  EXPECT_EQ(KeyState(VK_UP), KeyIsDown | KeyWasPressed);
+  EXPECT_EQ(KeyState(VK_UP), KeyIsDown) << "held, not pressed again";
+  Sleep(500);
+  EXPECT_EQ(KeyState(VK_UP), KeyIsDown | KeyRepeated) << "the desktop's first auto-repeat";
+  EXPECT_EQ(KeyState(VK_UP), KeyIsDown);
   HeadlessKeyUp(VK_UP);
-  EXPECT_EQ(GetAsyncKeyState(VK_UP), 0);
-  EXPECT_EQ(GetAsyncKeyState(-1), 0);
-  EXPECT_EQ(GetAsyncKeyState(0x1000), 0);
+  EXPECT_EQ(KeyState(VK_UP), 0);
+  EXPECT_EQ(KeyState(-1), 0);
+  EXPECT_EQ(KeyState(0x1000), 0);
+}
+
+TEST_F(WindowSystem, KeysCountOnlyWithTheFocusAndPressesAreNotReplayedWhenItComesBack) {
+  OpenWindow();
+  HeadlessPressKey(VK_DOWN);
+  EXPECT_EQ(KeyState(VK_DOWN), 0) << "no focus yet";
+  HeadlessFocus(true);
+  HeadlessPressKey(VK_DOWN);
+  HeadlessKeyDown(VK_UP);
+  HeadlessFocus(false);
+  HeadlessPressKey(VK_DOWN);
+  HeadlessFocus(true);
+  EXPECT_EQ(KeyState(VK_DOWN), 0) << "pressed before the focus went and while it was away";
+  EXPECT_EQ(KeyState(VK_UP), 0) << "its release went elsewhere";
 }
 
 TEST_F(WindowSystem, OnlyTheSurfaceModuleAndItsEntryAreThere) {

@@ -98,9 +98,9 @@ TEST(Menu, UpAndDownMoveTheSelectionWithinTwoToTwelve) {
       {"Up and Down together cancel",
        {{1, [] { HeadlessPressKey(VK_DOWN); }}, {2, [] { HeadlessPressKey(VK_UP), HeadlessPressKey(VK_DOWN); }}},
        5, {2, 3, 3, 3}},
-      {"Down held from entry 2 stops at 12",
-       {{1, [] { HeadlessKeyDown(VK_DOWN); }}},
-       14, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12}},
+      {"Down pressed and released ten times from entry 2 stops at 12",
+       {{1, [] { for (int i = 0; i < 10; ++i) HeadlessPressKey(VK_DOWN); }}, {2, [] { HeadlessPressKey(VK_DOWN); }}},
+       4, {2, 3, 4}},
   };
   for (const Case& c : cases) {
     std::vector<Seen> seen = RunMenu(c.flips, c.script);
@@ -114,11 +114,48 @@ TEST(Menu, UpAndDownMoveTheSelectionWithinTwoToTwelve) {
   }
 }
 
+// One press is one step whatever its length below the desktop's repeat delay (500 ms by
+// default, then 30 repeats a second: one every 33 ms); held longer, the key steps at the repeat
+// rate, never once a frame. Times are multiples of every frame step tried.
+TEST(Menu, APressIsOneStepAndAHeldKeyStepsAtTheRepeatRate) {
+  EnterShowFolder();
+  struct {
+    std::uint64_t heldMs;
+    std::int32_t entry;
+  } cases[] = {{112, 3}, {448, 3}, {672, 9}};  // 672 ms: repeats at 500, 533, ..., 665
+  for (std::uint32_t flipMs : {16u, 7u, 4u}) {
+    for (const auto& c : cases) {
+      HeadlessConfig config{.FlipMs = flipMs, .StopAfterMs = 112 + c.heldMs + 336, .Positions = {PackedPosition(13, 0)}};
+      ResetAll(config);
+      HeadlessAt(112, [] { HeadlessKeyDown(VK_DOWN); });
+      HeadlessAt(112 + c.heldMs, [] { HeadlessKeyUp(VK_DOWN); });
+      RunProgram();
+      EXPECT_EQ(CurrentIndex, c.entry) << "held " << c.heldMs << " ms at " << flipMs << " ms a frame";
+    }
+  }
+}
+
+TEST(Menu, HeldEnterMakesOneTransition) {
+  for (std::uint32_t flipMs : {16u, 7u, 4u}) {
+    EnterShowFolder();
+    std::vector<std::uint32_t> viewing;
+    ResetAll({.FlipMs = flipMs, .StopAfterMs = 4000, .Positions = {PackedPosition(13, 0)},
+              .OnFlip = [&](const HeadlessFrame&) { viewing.push_back(Viewing); }});
+    HeadlessAt(112, [] { HeadlessKeyDown(VK_RETURN); });
+    RunProgram();
+    int transitions = 0;
+    for (std::size_t flip = 1; flip < viewing.size(); ++flip) transitions += viewing[flip] != viewing[flip - 1];
+    EXPECT_EQ(transitions, 1) << "Enter held for seconds at " << flipMs << " ms a frame";
+    EXPECT_EQ(viewing.back(), 1u);
+  }
+}
+
 TEST(Menu, EnterFadesThroughBlackToTheChosenPictureAndBack) {
   // Flip 1 is the first menu frame; Up and Enter reach frame 200 together (the menu has
   // long faded in): the marker frame is never shown, the transition presents its own.
-  std::vector<Seen> seen = RunMenu(400, {{1, [] { HeadlessKeyDown(VK_DOWN); }},
-                                         {4, [] { HeadlessKeyUp(VK_DOWN); }},
+  std::vector<Seen> seen = RunMenu(400, {{1, [] { HeadlessPressKey(VK_DOWN); }},
+                                         {2, [] { HeadlessPressKey(VK_DOWN); }},
+                                         {3, [] { HeadlessPressKey(VK_DOWN); }},
                                          {199, [] { HeadlessPressKey(VK_UP), HeadlessPressKey(VK_RETURN); }},
                                          {330, [] { HeadlessPressKey(VK_RETURN); }}});
   const int enter = 200, back = 331;
@@ -161,15 +198,6 @@ TEST(Menu, EnterWhileTheMenuFadesInStartsFromFullBrightness) {
   std::vector<Seen> seen = RunMenu(4, {{2, [] { HeadlessPressKey(VK_RETURN); }}});
   EXPECT_EQ(seen[2].samples, SampledPicture(*MenuPicture, FadeLevelAt(FlipMs)));
   EXPECT_EQ(seen[3].samples, SampledPicture(*MenuPicture, 256));
-}
-
-TEST(Menu, HeldEnterAlternatesBetweenMenuAndPicture) {
-  std::vector<Seen> seen = RunMenu(1 + 4 * Arrived, {{0, [] { HeadlessKeyDown(VK_RETURN); }}});
-  // The frame after each transition sees Enter at once.
-  std::vector<std::uint32_t> viewing;
-  for (int flip = 1; flip < int(seen.size()); flip += Arrived) viewing.push_back(seen[flip].viewing);
-  EXPECT_EQ(viewing, (std::vector<std::uint32_t>{1, 0, 1, 0}));
-  EXPECT_EQ(seen[1 + Arrived].samples, SampledPicture(*ShowPictures[2], 256)) << "the picture jumps to full";
 }
 
 TEST(Menu, KeysDuringATransitionOrTheViewerCountOnce) {

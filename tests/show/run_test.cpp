@@ -35,7 +35,7 @@ TEST(Run, StartsUpInOrder) {
   Calls calls = HeadlessCalls();
   auto start = std::find(calls.begin(), calls.end(), CallText(PlatformCall::GetPixelFormat, sizeof(DDPIXELFORMAT)));
   ASSERT_NE(start, calls.end());
-  Calls afterDisplay(start + 1, start + 14);
+  Calls afterDisplay(start + 1, start + 15);
   const std::string window = "window", ticks = CallText(PlatformCall::GetTickCount);
   auto key = [](int virtualKey) { return CallText(PlatformCall::GetAsyncKeyState, Hex{std::uint32_t(virtualKey)}); };
   EXPECT_EQ(afterDisplay,
@@ -43,7 +43,8 @@ TEST(Run, StartsUpInOrder) {
                    CallText(PlatformCall::BASS_MusicLoad, 0, MusicPath, 0u, 0u, 1u), CallText(PlatformCall::BASS_Start),
                    CallText(PlatformCall::BASS_MusicPlayEx, 1u, 0u, -1, 1), key(VK_RETURN), key(VK_SPACE), ticks,
                    // the first frame
-                   ticks, CallText(PlatformCall::BASS_ChannelGetPosition, 1u), key(VK_SPACE),
+                   ticks, CallText(PlatformCall::BASS_ChannelGetPosition, 1u),
+                   CallText(PlatformCall::GetPatternRows, 1u, 0u), key(VK_SPACE),
                    CallText(PlatformCall::PeekMessageA, window, 0u, 0u, PM_REMOVE), CallText(PlatformCall::Restore)}));
   for (int index = 0; index < ShowPictureCount; ++index) {
     ASSERT_NE(ShowPictures[index], nullptr);

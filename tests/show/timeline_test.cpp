@@ -3,14 +3,11 @@
 #include <new>
 
 #include "display/display.h"
-#include "show/show.h"
 #include "platform/sound.h"
+#include "show/show.h"
 #include "support/program_state.h"
 
 namespace {
-
-using Calls = std::vector<std::string>;
-
 
 // Runs the show over `positions`, one a frame, and stops after `frames` frames; `beforeStart`
 // runs on the fresh host before the program starts.
@@ -94,11 +91,12 @@ TEST(Timeline, ARowHeldPastAFadeStartsItAgain) {
   positions[0] = PackedPosition(0, 0);
   std::vector<std::uint32_t> levels;
   RunFrames(positions, 70, {.OnFlip = [&](const HeadlessFrame&) { levels.push_back(ShowPictures[0]->Level); }});
-  // Started at frame 1 (16 ms); the render at 1024 ms ends it, the next frame starts again.
+  // Started at frame 1 (16 ms); at 1024 ms its time has run out, so the frame's own call of
+  // FadeIn starts it again.
   EXPECT_EQ(levels[63], 253u);
-  EXPECT_EQ(levels[64], 256u);
-  EXPECT_EQ(levels[65], 0u);
-  EXPECT_EQ(ShowPictures[0]->FadeInStart, 65u * 16);
+  EXPECT_EQ(levels[64], 0u);
+  EXPECT_EQ(levels[65], 4u);
+  EXPECT_EQ(ShowPictures[0]->FadeInStart, 64u * 16);
 }
 
 TEST(Timeline, TheNextPictureIsRenderedAtRow48) {
@@ -128,43 +126,48 @@ TEST(Timeline, OrderThirteenHandsOverWithoutTouchingTheFrame) {
   EXPECT_EQ(CurrentIndex, FirstMenuEntry) << "order 0 later does not bring the timeline back";
 }
 
-TEST(Timeline, SpaceHandsOverAfterComposingItsFrame) {
+TEST(Timeline, SpaceOrOrderThirteenHandsOverAfterComposingItsFrame) {
   struct Case {
     const char* name;
     std::function<void()> beforeStart;
     std::function<void(int frame)> atFlip;
-    int menuFrame;      // the frame in which the hand-over happened
-    bool enterPending;  // after that frame
+    int menuFrame;     // the frame in which the hand-over happened
+    bool keyPending;   // Enter, Up or Down after that frame: presses made for the show are forgotten
   } cases[] = {
       {"Space with Enter in frame 1", {},
        [](int frame) {
          if (frame == 0) HeadlessPressKey(VK_SPACE), HeadlessPressKey(VK_RETURN);
        },
        1, false},
-      {"order 13 with Enter pending", {}, [](int frame) { if (frame == 1) HeadlessPressKey(VK_RETURN); }, 3, true},
+      {"order 13 with Enter pending", {}, [](int frame) { if (frame == 1) HeadlessPressKey(VK_RETURN); }, 3, false},
+      {"order 13 with Up and Down pending", {},
+       [](int frame) {
+         if (frame == 1) HeadlessPressKey(VK_UP), HeadlessPressKey(VK_DOWN);
+       },
+       3, false},
       {"Space and order 13 together", {},
        [](int frame) {
          if (frame == 2) HeadlessPressKey(VK_SPACE), HeadlessPressKey(VK_RETURN);
        },
        3, false},
       {"Space pressed while loading", [] { HeadlessPressKey(VK_SPACE); }, {}, 3, false},
-      {"Space held from the start", [] { HeadlessKeyDown(VK_SPACE); }, {}, 0, false},
+      {"Space held from the start: pressed while loading", [] { HeadlessKeyDown(VK_SPACE); }, {}, 3, false},
   };
   for (const Case& c : cases) {
     int menuFrame = -1;
-    bool enterPending = false;
+    bool keyPending = false;
     HeadlessConfig config;
     config.OnFlip = [&](const HeadlessFrame& frame) {
       if (CurrentIndex == FirstMenuEntry) {
         menuFrame = frame.Index;
-        enterPending = GetAsyncKeyState(VK_RETURN) != 0;
+        keyPending = GetAsyncKeyState(VK_RETURN) || GetAsyncKeyState(VK_UP) || GetAsyncKeyState(VK_DOWN);
         HeadlessStop();
       }
       if (c.atFlip) c.atFlip(frame.Index);
     };
     RunFrames({PackedPosition(0, 1), PackedPosition(0, 2), PackedPosition(0, 3), PackedPosition(13, 0)}, 6, config, c.beforeStart);
     EXPECT_EQ(menuFrame, c.menuFrame) << c.name;
-    EXPECT_EQ(enterPending, c.enterPending) << c.name;
+    EXPECT_EQ(keyPending, c.keyPending) << c.name;
   }
 }
 

@@ -30,6 +30,8 @@ void ResetProgramState() {
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
   ShowTime = MusicHandle = StartTick = CurrentRow = PreviousRow = 0;
   CurrentIndex = 0;
+  PatternRows = 0;
+  PatternRowsOrder = -1;
   DisplayWidth = DisplayHeight = 0;
   DirectDrawModule = nullptr;
   DirectDrawObject = nullptr;

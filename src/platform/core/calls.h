@@ -20,7 +20,7 @@
   CALL(SetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode) CALL(ReleaseDisplay)     \
   CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(GetAttachedSurface)                  \
   CALL(GetPixelFormat) CALL(ReleaseSurface) CALL(BASS_Init) CALL(BASS_MusicLoad)             \
-  CALL(BASS_Start) CALL(BASS_MusicPlayEx) CALL(BASS_ChannelGetPosition) CALL(BASS_Free)
+  CALL(BASS_Start) CALL(BASS_MusicPlayEx) CALL(BASS_ChannelGetPosition) CALL(BASS_Free) CALL(GetPatternRows)
 
 enum class PlatformCall {
 #define PICSHOW_CALL_ENUM(name) name,

@@ -27,6 +27,7 @@ constexpr std::uint64_t ChangeRingSize = 1024;  // rows the main thread may fall
 struct MusicPlayer {
   openmpt_module* Module = nullptr;
   int Rate = 0;
+  std::vector<std::uint32_t> PatternRows;  // by order, read when loading
   // Audio thread only.
   std::uint64_t RenderedFrames = 0;
   std::uint32_t RenderedPosition = 0;
@@ -81,6 +82,10 @@ MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
   auto* player = new MusicPlayer;
   player->Module = module;
   player->Rate = rate;
+  for (std::int32_t order = 0; order < openmpt_module_get_num_orders(module); ++order) {
+    std::int32_t pattern = openmpt_module_get_order_pattern(module, order);
+    player->PatternRows.push_back(std::uint32_t(std::max(0, openmpt_module_get_pattern_num_rows(module, pattern))));
+  }
   return player;
 }
 
@@ -108,6 +113,10 @@ std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame) {
   }
   player->ChangesRead.store(read, std::memory_order_release);
   return player->AnsweredPosition;
+}
+
+std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order) {
+  return order < player->PatternRows.size() ? player->PatternRows[order] : 0;
 }
 
 void MusicFree(MusicPlayer* player) {

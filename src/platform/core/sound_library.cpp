@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/additions.h"
 #include "platform/core/boundary.h"
 #include "platform/driver.h"
 #include "platform/music.h"
@@ -19,10 +21,16 @@ namespace {
 constexpr std::uint32_t TheMusicHandle = 1;
 constexpr std::uint64_t NotStarted = ~std::uint64_t(0);
 
+// Without a module the position still advances, as a silent module of the default music's
+// shape and pace would: orders of 128 rows, 60 ms a row.
+constexpr std::uint32_t StandInRows = 128;
+constexpr std::uint64_t StandInRowMicroseconds = 60000;
+
 struct SoundLibrary {
   int Rate = int(MusicOutputRate);
   bool DeviceOpen = false;
   MusicPlayer* Player = nullptr;
+  bool StandIn = false;  // the module could not be loaded: handle 0 plays the stand-in
   bool Playing = false;
   // Without a device the module is rendered on this thread, as far as the clock has come.
   double SilentStart = 0;
@@ -81,7 +89,15 @@ void ReleaseModule() {
   CallbackFrames = 0;
   MusicFree(library.Player);
   library.Player = nullptr;
+  library.StandIn = false;
   library.Playing = false;
+}
+
+std::uint32_t StandInPosition() {
+  auto microseconds = std::uint64_t(std::llround(std::max(0.0, DriverSeconds() - Library().SilentStart) * 1e6));
+  std::uint64_t rows = microseconds / StandInRowMicroseconds;
+  auto order = std::uint32_t(std::min<std::uint64_t>(rows / StandInRows, 0xFFFF));
+  return PackedPosition(order, std::uint32_t(rows % StandInRows));
 }
 
 }  // namespace
@@ -89,6 +105,7 @@ void ReleaseModule() {
 std::uint32_t HeardPosition() {
   SoundLibrary& library = Library();
   if (!library.Playing) return PackedPosition(0, 0);
+  if (library.StandIn) return StandInPosition();
   if (library.DeviceOpen) return PositionOnDevice();
   return MusicPositionAt(library.Player, SilentFrameNow());
 }
@@ -126,7 +143,8 @@ std::uint32_t BASS_MusicLoad(int memory, const char* file, std::uint64_t offset,
   std::string error;
   library.Player = MusicLoad(file, library.Rate, error);
   if (!library.Player) {
-    std::fprintf(stderr, "picshow: cannot play %s: %s\n", file, error.c_str());
+    std::fprintf(stderr, "picshow: no music, the show runs silent: %s: %s\n", file, error.c_str());
+    library.StandIn = true;
     return 0;
   }
   return TheMusicHandle;
@@ -144,19 +162,32 @@ int BASS_MusicPlayEx(std::uint32_t music, std::uint32_t position, int flags, int
     return verdict.Or(0);
   }
   SoundLibrary& library = Library();
-  if (music != TheMusicHandle || !library.Player || position != PackedPosition(0, 0)) return 0;
-  if (library.Playing) return 1;
-  library.Playing = true;
-  library.SilentStart = DriverSeconds();
-  if (library.DeviceOpen) CallbackPlayer.store(library.Player, std::memory_order_release);
-  return 1;
+  bool standIn = music == 0 && library.StandIn;
+  if ((music != TheMusicHandle || !library.Player) && !standIn) return 0;
+  if (position != PackedPosition(0, 0)) return 0;
+  if (!library.Playing) {
+    library.Playing = true;
+    library.SilentStart = DriverSeconds();
+    if (library.DeviceOpen && !standIn) CallbackPlayer.store(library.Player, std::memory_order_release);
+  }
+  return !standIn;
 }
 
 std::uint32_t BASS_ChannelGetPosition(std::uint32_t music) {
   if (CallVerdict verdict = Enter(PlatformCall::BASS_ChannelGetPosition, music); verdict.Decided()) {
     return verdict.Or(0u);
   }
-  return music == TheMusicHandle ? HeardPosition() : 0;
+  bool standIn = music == 0 && Library().StandIn;
+  return music == TheMusicHandle || standIn ? HeardPosition() : 0;
+}
+
+std::uint32_t GetPatternRows(std::uint32_t music, std::uint32_t order) {
+  if (CallVerdict verdict = Enter(PlatformCall::GetPatternRows, music, order); verdict.Decided()) {
+    return verdict.Or(0u);
+  }
+  SoundLibrary& library = Library();
+  if (music == 0 && library.StandIn) return StandInRows;
+  return music == TheMusicHandle && library.Player ? MusicPatternRows(library.Player, order) : 0;
 }
 
 int BASS_Free() {

@@ -25,6 +25,7 @@ namespace {
 struct KeyLatch {
   bool Down = false;
   bool PressedSinceQuery = false;
+  bool RepeatedSinceQuery = false;
 };
 
 struct WindowSystem {
@@ -57,13 +58,23 @@ KeyLatch* LatchOf(int virtualKey) {
   return &System().Keys[std::size_t(virtualKey)];
 }
 
+// Keys count only while the show window has the focus.
 void TakeKeyDown(const DriverEvent& event) {
   KeyLatch* key = LatchOf(event.VirtualKey);
-  if (!key) return;
+  if (!key || !System().Focused) return;
+  if (event.Repeat) key->RepeatedSinceQuery = true;
+  else key->PressedSinceQuery = true;
   key->Down = true;
-  key->PressedSinceQuery = true;
   // As a keyboard does: bit 30 of lParam tells an auto-repeat of a key that was already down.
   PostToWindow(WM_KEYDOWN, WPARAM(event.VirtualKey), LPARAM(event.Repeat ? 1 << 30 : 0) | 1);
+}
+
+// Presses made before the focus came back are not replayed; keys held when it went are up, as
+// their release goes to another window.
+void TakeFocus(bool focused) {
+  System().Focused = focused;
+  for (KeyLatch& key : System().Keys) key = focused ? KeyLatch{key.Down} : KeyLatch{};
+  SendLater(WM_ACTIVATEAPP, focused ? 1 : 0);
 }
 
 void TakeEvent(const DriverEvent& event) {
@@ -72,11 +83,8 @@ void TakeEvent(const DriverEvent& event) {
     case DriverEventType::KeyUp:
       if (KeyLatch* key = LatchOf(event.VirtualKey)) key->Down = false;
       break;
-    case DriverEventType::FocusGained:
-    case DriverEventType::FocusLost:
-      System().Focused = event.Type == DriverEventType::FocusGained;
-      SendLater(WM_ACTIVATEAPP, System().Focused ? 1 : 0);
-      break;
+    case DriverEventType::FocusGained: TakeFocus(true); break;
+    case DriverEventType::FocusLost: TakeFocus(false); break;
     case DriverEventType::CloseRequested: PostToWindow(WM_CLOSE, 0, 0); break;
     case DriverEventType::PointerMoved: SendLater(WM_SETCURSOR, 0); break;
     case DriverEventType::ScreenLost: MarkScreenLost(); break;
@@ -240,8 +248,9 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
   TakeDriverEvents();
   KeyLatch* key = LatchOf(virtualKey);
   if (!key) return 0;
-  std::uint16_t state = (key->Down ? 0x8000 : 0) | (key->PressedSinceQuery ? 1 : 0);
-  key->PressedSinceQuery = false;
+  std::uint16_t state = (key->Down ? KeyIsDown : 0) | (key->PressedSinceQuery ? KeyWasPressed : 0) |
+                        (key->RepeatedSinceQuery ? KeyRepeated : 0);
+  key->PressedSinceQuery = key->RepeatedSinceQuery = false;
   return std::int16_t(state);
 }
 

@@ -22,6 +22,7 @@ CallVerdict ScriptedMusic(PlatformCall call) {
     case PlatformCall::BASS_Start:
     case PlatformCall::BASS_MusicPlayEx:
     case PlatformCall::BASS_Free: return {CallVerdict::Answer, 1};
+    case PlatformCall::GetPatternRows: return {CallVerdict::Answer, 128};
     default: return {};
   }
 }
@@ -73,8 +74,21 @@ void HeadlessPressKey(int virtualKey) {
   QueueKey(DriverEventType::KeyUp, virtualKey);
 }
 
-void HeadlessKeyDown(int virtualKey) { QueueKey(DriverEventType::KeyDown, virtualKey); }
-void HeadlessKeyUp(int virtualKey) { QueueKey(DriverEventType::KeyUp, virtualKey); }
+void HeadlessKeyDown(int virtualKey) {
+  HeadlessState& state = Headless();
+  QueueKey(DriverEventType::KeyDown, virtualKey);
+  state.HeldKeys.push_back({virtualKey, state.ElapsedUnits + state.Config.KeyRepeatDelayMs * UnitsPerMs()});
+}
+
+void HeadlessKeyUp(int virtualKey) {
+  QueueDueRepeats();
+  std::erase_if(Headless().HeldKeys, [virtualKey](const HeldKey& key) { return key.VirtualKey == virtualKey; });
+  QueueKey(DriverEventType::KeyUp, virtualKey);
+}
+
+void HeadlessFocus(bool focused) {
+  Headless().Events.push_back({focused ? DriverEventType::FocusGained : DriverEventType::FocusLost});
+}
 
 void HeadlessPost(std::uint32_t message, WPARAM wParam, LPARAM lParam, bool toThread) {
   if (toThread) PostToThread(message, wParam, lParam);

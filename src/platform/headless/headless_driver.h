@@ -37,11 +37,18 @@ struct HeadlessAudio {
   std::vector<float> Kept;
 };
 
+// A key held down, and when the desktop's auto-repeat strikes it next.
+struct HeldKey {
+  int VirtualKey;
+  std::uint64_t NextRepeatUnits;
+};
+
 struct HeadlessState {
   HeadlessConfig Config;
   std::uint64_t ElapsedUnits = 0;  // virtual time in units of 1 / (1000 x UnitsPerMs()) s
   std::uint64_t StalledPumps = 0;
   std::deque<DriverEvent> Events;
+  std::vector<HeldKey> HeldKeys;
   std::multimap<std::uint64_t, std::function<void()>> Timed;
   HeadlessScreen Screen;
   HeadlessAudio Audio;
@@ -59,6 +66,8 @@ std::uint64_t UnitsPerMs();
 std::uint64_t ElapsedMs();
 // Lets virtual time pass: timed events fire, and a run past its time limit stops.
 void AdvanceTime(std::uint64_t units);
+// The auto-repeats of held keys that have come due, into the events.
+void QueueDueRepeats();
 // The frame the output plays now, with everything up to it rendered.
 std::uint64_t FrameHeardNow();
 bool HeadlessFail(const std::string& reason);

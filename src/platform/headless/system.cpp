@@ -1,5 +1,7 @@
 // The headless driver's clock, events and process: virtual time that steps only when the
 // program sleeps or flips, so that every run repeats exactly.
+#include <algorithm>
+
 #include "platform/headless/headless_driver.h"
 
 HeadlessState& Headless() {
@@ -32,7 +34,18 @@ bool HeadlessFail(const std::string& reason) {
   return false;
 }
 
+void QueueDueRepeats() {
+  HeadlessState& state = Headless();
+  std::uint64_t period = 1000 * UnitsPerMs() / std::max<std::uint32_t>(1, state.Config.KeyRepeatsPerSecond);
+  for (HeldKey& key : state.HeldKeys) {
+    for (; key.NextRepeatUnits <= state.ElapsedUnits; key.NextRepeatUnits += period) {
+      state.Events.push_back({DriverEventType::KeyDown, key.VirtualKey, true});
+    }
+  }
+}
+
 bool DriverPollEvent(DriverEvent& event) {
+  QueueDueRepeats();
   auto& events = Headless().Events;
   if (events.empty()) return false;
   event = events.front();
