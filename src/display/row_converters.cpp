@@ -82,6 +82,48 @@ std::uint16_t ToBgr555(std::uint32_t pixel) {
   return Pack16<5>(GreenBlueHalf(pixel), GreenBlueHalf(pixel), RedHalf(pixel));
 }
 
+// The cloned loops stay inside this file and are defined before their first use: clang makes
+// no multiversioned function of one already called, nor one other files can link to.
+CLONED_UP_TO_AVX2
+void Rgb32Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint32_t, Unchanged>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
+void Bgr32Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint32_t, SwapRedAndBlue>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
+void Rgb24Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  PackColourBytes<0, 1, 2>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
+void Bgr24Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  PackColourBytes<2, 1, 0>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void Rgb565Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToRgb565>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void Bgr565Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToBgr565>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void Rgb555Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToRgb555>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX512
+void Bgr555Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint16_t, ToBgr555>(source, destination, count);
+}
+
 struct SurfaceFormat {
   std::uint32_t bitCount;
   std::uint32_t redMask;
@@ -114,42 +156,34 @@ RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask,
   return nullptr;
 }
 
-CLONED_UP_TO_AVX2
 void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint32_t, Unchanged>(source, destination, count);
+  Rgb32Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX2
 void ConvertRowBgr32(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint32_t, SwapRedAndBlue>(source, destination, count);
+  Bgr32Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX2
 void ConvertRowRgb24(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  PackColourBytes<0, 1, 2>(source, destination, count);
+  Rgb24Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX2
 void ConvertRowBgr24(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  PackColourBytes<2, 1, 0>(source, destination, count);
+  Bgr24Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
 void ConvertRowRgb565(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint16_t, ToRgb565>(source, destination, count);
+  Rgb565Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
 void ConvertRowBgr565(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint16_t, ToBgr565>(source, destination, count);
+  Bgr565Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
 void ConvertRowRgb555(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint16_t, ToRgb555>(source, destination, count);
+  Rgb555Row(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
 void ConvertRowBgr555(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint16_t, ToBgr555>(source, destination, count);
+  Bgr555Row(source, destination, count);
 }

@@ -97,6 +97,19 @@ void StartFade(std::uint32_t& start, std::uint32_t& active) {
   active = 1;
 }
 
+// Red and blue, then green, are scaled in place within the 32-bit word: a level of at most
+// 256 keeps each 16-bit product clear of its neighbour. Wider vectors pay here: the loop reads
+// the frame as well as the picture, and AVX-512 keeps it near the speed of a copy.
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+void ScaleEachPixel(const std::uint32_t* pixels, std::uint32_t* frame, int count, std::uint32_t level) {
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t p = pixels[i];
+    std::uint32_t redBlue = ((p & 0x00FF00FFu) * level >> 8) & 0x00FF00FFu;
+    std::uint32_t green = ((p & 0x0000FF00u) * level >> 8) & 0x0000FF00u;
+    frame[i] = (frame[i] & 0xFF000000u) | redBlue | green;
+  }
+}
+
 }  // namespace
 
 Picture::Picture(const char* path) {
@@ -134,16 +147,8 @@ void Picture::Render() {
 const Picture* LastRenderedPicture() { return LastRendered; }
 void ForgetLastRenderedPicture() { LastRendered = nullptr; }
 
-// Red and blue, then green, are scaled in place within the 32-bit word: a level of at most
-// 256 keeps each 16-bit product clear of its neighbour. Wider vectors pay here: the loop reads
-// the frame as well as the picture, and AVX-512 keeps it near the speed of a copy.
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+// The clones stay in this file: clang links no multiversioned function from another.
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
                  std::uint32_t level) {
-  for (int i = 0; i < count; ++i) {
-    std::uint32_t p = pixels[i];
-    std::uint32_t redBlue = ((p & 0x00FF00FFu) * level >> 8) & 0x00FF00FFu;
-    std::uint32_t green = ((p & 0x0000FF00u) * level >> 8) & 0x0000FF00u;
-    frame[i] = (frame[i] & 0xFF000000u) | redBlue | green;
-  }
+  ScaleEachPixel(pixels, frame, count, level);
 }
