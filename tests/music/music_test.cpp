@@ -72,6 +72,48 @@ TEST(MusicPlayer, EachRowBeginsOnTheFrameLibopenmptGivesForIt) {
   }
 }
 
+// Where each row begins when libopenmpt reads one frame at a time: exact for any tick length.
+std::vector<std::pair<std::uint64_t, std::uint32_t>> FrameByFrameRowStarts(const mo3::Song& song, std::uint64_t frames) {
+  LoadedModule loaded = LoadModule(mo3::WriteMo3(song));
+  openmpt_module_set_repeat_count(loaded.Module.get(), -1);
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> starts;
+  std::uint32_t last = 0;
+  float frame[2];
+  for (std::uint64_t index = 0; index < frames; ++index) {
+    openmpt_module_read_interleaved_float_stereo(loaded.Module.get(), Rate, 1, frame);
+    std::uint32_t position = PackedPosition(std::uint32_t(openmpt_module_get_current_order(loaded.Module.get())),
+                                            std::uint32_t(openmpt_module_get_current_row(loaded.Module.get())));
+    if (position != last) starts.emplace_back(index, position);
+    last = position;
+  }
+  return starts;
+}
+
+// Ticks of 804.74, 551.25 and 1002.27 frames, through the loop, read in blocks of odd sizes.
+TEST(MusicPlayer, RowsBeginWhereAFrameByFrameReadFindsThemWhateverTheTickLength) {
+  const mo3::Song songs[] = {TestSong(2, 137, {0, 1}, {5, 3}), TestSong(1, 200, {0, 1, 0}, {7, 2}, 1),
+                             TestSong(3, 110, {1, 0}, {3, 4})};
+  for (const mo3::Song& song : songs) {
+    SCOPED_TRACE("tempo " + std::to_string(song.Tempo));
+    constexpr std::uint64_t Frames = 3 * 44100;
+    auto starts = FrameByFrameRowStarts(song, Frames);
+    ASSERT_GT(starts.size(), 10u);
+    PlayerPtr player = LoadPlayer(song, "part-ticks.mo3");
+    std::vector<float> buffer(2 * 1777);
+    for (std::uint64_t done = 0; done < Frames;) {
+      int count = int(std::min<std::uint64_t>(done % 3 == 0 ? 1777 : 999, Frames - done));
+      MusicRender(player.get(), buffer.data(), count);
+      done += std::uint64_t(count);
+    }
+    std::uint32_t before = 0;
+    for (auto [start, position] : starts) {
+      EXPECT_EQ(MusicPositionAt(player.get(), start - 1), before) << "frame " << start - 1;
+      EXPECT_EQ(MusicPositionAt(player.get(), start), position) << "frame " << start;
+      before = position;
+    }
+  }
+}
+
 TEST(MusicPlayer, AnAnswerIsNeverTakenBackAndAFullHandOverCatchesUp) {
   // 1-tick rows of 441 frames: 2000 rows rendered before anyone asks overflow the hand-over.
   mo3::Song song = TestSong(1, 250, {0}, {256});

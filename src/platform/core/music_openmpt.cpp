@@ -1,6 +1,13 @@
-// The module player on libopenmpt: renders one frame per read so that each row's first
-// frame is known exactly, and hands (frame, position) changes to the main thread through a
-// single-producer single-consumer ring.
+// The module player on libopenmpt: finds each row's first frame exactly, and hands (frame,
+// position) changes to the main thread through a single-producer single-consumer ring.
+//
+// A read leaves the position at its last frame, so a row's first frame is known only from a
+// read of that frame alone. Rows begin on tick boundaries, and libopenmpt makes a tick
+// floor(rate * 2.5 / tempo) frames long: the player reads the frames near each expected tick
+// boundary one at a time and the rest of the tick in one read. A row that begins near but not
+// on the expected boundary (a tempo libopenmpt does not report whole, another tempo mode) sets
+// the ticks' phase anew; a row that begins inside a long read, which no supported module does,
+// makes the player read one frame at a time from then on.
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
@@ -21,6 +28,7 @@ struct PositionChange {
 };
 
 constexpr std::uint64_t ChangeRingSize = 1024;  // rows the main thread may fall behind by
+constexpr std::uint64_t BoundaryMargin = 2;      // frames read one at a time each side of a tick boundary
 
 }  // namespace
 
@@ -32,6 +40,9 @@ struct MusicPlayer {
   std::uint64_t RenderedFrames = 0;
   std::uint32_t RenderedPosition = 0;
   std::optional<PositionChange> Unpublished;  // the latest change that found the ring full
+  std::uint64_t NextTickFrame = 0;             // where the next tick is expected to begin
+  std::uint64_t SingleFramesUntil = 0;         // read frames one at a time up to this one
+  bool FrameByFrame = false;                   // the ticks' lengths could not be followed
   // The hand-over: slots [ChangesRead, ChangesWritten) hold changes not yet taken.
   std::array<PositionChange, ChangeRingSize> Changes{};
   std::atomic<std::uint64_t> ChangesWritten{0};
@@ -89,18 +100,52 @@ MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
   return player;
 }
 
+namespace {
+
+std::uint64_t TickFrames(const MusicPlayer& player) {
+  std::int32_t tempo = openmpt_module_get_current_tempo(player.Module);
+  if (tempo <= 0) return 1;
+  return std::max<std::uint64_t>(1, std::uint64_t(player.Rate) * 5 / (2 * std::uint64_t(tempo)));
+}
+
+// How many frames the next read may take without hiding a row's first frame.
+int FramesToRead(const MusicPlayer& player, int wanted) {
+  std::uint64_t frame = player.RenderedFrames;
+  if (player.FrameByFrame || frame <= player.SingleFramesUntil || frame + BoundaryMargin >= player.NextTickFrame) {
+    return 1;
+  }
+  return int(std::min<std::uint64_t>(std::uint64_t(wanted), player.NextTickFrame - BoundaryMargin - frame));
+}
+
+// Notes the frames just read, the first of them at `first`.
+void FollowReadFrames(MusicPlayer& player, std::uint64_t first, std::size_t read) {
+  std::uint32_t position = CurrentPosition(player.Module);
+  bool rowBegan = position != player.RenderedPosition;
+  if (rowBegan && read > 1) player.FrameByFrame = true;
+  std::uint64_t rowStart = first + read - 1;  // exact when read alone
+  if (rowBegan) Publish(player, {rowStart, position});
+  if (read == 1 && (rowBegan || first == player.NextTickFrame)) {
+    player.NextTickFrame = first + TickFrames(player);
+    player.SingleFramesUntil = first + BoundaryMargin;
+  }
+  player.RenderedPosition = position;
+  player.RenderedFrames = first + read;
+}
+
+}  // namespace
+
 void MusicRender(MusicPlayer* player, float* frames, int count) {
   PublishWaitingChange(*player);
-  for (int i = 0; i < count; ++i) {
-    // A row begins on its first frame, and a read leaves the position at its last frame.
-    if (openmpt_module_read_interleaved_float_stereo(player->Module, player->Rate, 1, frames + 2 * i) == 0) {
-      std::fill(frames + 2 * i, frames + 2 * count, 0.0f);
+  for (int done = 0; done < count;) {
+    int wanted = FramesToRead(*player, count - done);
+    std::size_t read =
+        openmpt_module_read_interleaved_float_stereo(player->Module, player->Rate, std::size_t(wanted), frames + 2 * done);
+    if (read == 0) {
+      std::fill(frames + 2 * done, frames + 2 * count, 0.0f);
       return;
     }
-    std::uint32_t position = CurrentPosition(player->Module);
-    if (position != player->RenderedPosition) Publish(*player, {player->RenderedFrames, position});
-    player->RenderedPosition = position;
-    ++player->RenderedFrames;
+    FollowReadFrames(*player, player->RenderedFrames, read);
+    done += int(read);
   }
 }
 
