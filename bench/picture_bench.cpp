@@ -66,7 +66,7 @@ void BM_BareDecodeShowPictures(benchmark::State& state) {
     for (const std::string& path : paths) {
       std::vector<unsigned char> jpeg;
       std::string error;
-      ReadWholeFile(path.c_str(), jpeg, error);
+      ReadWholeFile(path.c_str(), MaxPictureFileBytes, jpeg, error);
       int width, height, subsampling, colourspace;
       tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
       auto* pixels = new unsigned char[std::size_t(width) * height * 3];

@@ -133,7 +133,7 @@ TEST(MusicPlayer, AFileThatCannotBePlayedFailsWithItsReason) {
   std::ofstream{empty};
   struct Case {
     std::string path, reason;
-  } cases[] = {{TempPath("missing.mo3"), "No such file"}, {text, "not a module"}, {empty, "not a module"}};
+  } cases[] = {{TempPath("missing.mo3"), "No such file"}, {text, "not a module"}, {empty, "empty file"}};
   for (const Case& c : cases) {
     std::string error;
     EXPECT_EQ(MusicLoad(c.path.c_str(), Rate, error), nullptr) << c.path;

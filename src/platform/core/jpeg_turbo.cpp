@@ -35,7 +35,7 @@ int ReadParams(JpegParams* params) {
   JpegDecoder& decoder = *params->Decoder;
   if (!params->FileName) return Fail(params, "no file name");
   std::string error;
-  if (!ReadWholeFile(params->FileName, decoder.file, error)) return Fail(params, error);
+  if (!ReadWholeFile(params->FileName, MaxPictureFileBytes, decoder.file, error)) return Fail(params, error);
   int width, height, subsampling;
   if (tjDecompressHeader3(decoder.handle, decoder.file.data(), decoder.file.size(), &width,
                           &height, &subsampling, &decoder.colourspace) != 0) {

@@ -80,7 +80,7 @@ std::uint32_t CurrentPosition(openmpt_module* module) {
 
 MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, bytes, error)) return nullptr;
+  if (!ReadWholeFile(path, MaxModuleFileBytes, bytes, error)) return nullptr;
   const char* message = nullptr;
   openmpt_module* module = openmpt_module_create_from_memory2(
       bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr, nullptr, &message, nullptr);

@@ -3,28 +3,97 @@
 #ifndef PICSHOW_PLATFORM_INTERNALS
 #error "core headers belong to the platform layer"
 #endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-// The file's bytes in `bytes`, sized once from the file's length; false with the system's
-// reason in `error` when it cannot be read.
-inline bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) {
+// The longest files read, generous for any photo or module: a longer file is refused before a
+// byte of it is read.
+constexpr std::uint64_t MaxPictureFileBytes = 100'000'000;
+constexpr std::uint64_t MaxModuleFileBytes = 256'000'000;
+
+// Opened without blocking, so that a FIFO in a file's place answers at once; binary on Windows.
+constexpr int ReadFileOpenFlags = O_RDONLY
+#ifdef O_NONBLOCK
+                                  | O_NONBLOCK
+#endif
+#ifdef O_BINARY
+                                  | O_BINARY
+#endif
+#ifdef O_CLOEXEC
+                                  | O_CLOEXEC
+#endif
+    ;
+
+// What a path names when it is not a regular file, for a person: "a folder", "a FIFO", ...
+inline const char* KindOfNonFile(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return "a folder";
+#ifdef S_ISFIFO
+  if (S_ISFIFO(status.st_mode)) return "a FIFO (named pipe)";
+#endif
+#ifdef S_ISSOCK
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+#endif
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
+  return "something other than a file";
+}
+
+inline std::string NotAFileReason(const struct stat& status) {
+  return std::string("is ") + KindOfNonFile(status) + ", not a file";
+}
+
+inline std::string MegabytesText(std::uint64_t bytes) {
+  return std::to_string((bytes + 999999) / 1000000) + " MB";
+}
+
+// Fills `bytes` from the open file, through short reads and interruptions.
+inline bool ReadAllOf(int descriptor, std::vector<unsigned char>& bytes, std::string& error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    auto got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = std::strerror(errno);
+    if (got == 0) error = "the file got shorter while it was read";
+    if (got <= 0) return false;
+    done += std::size_t(got);
+  }
+  return true;
+}
+
+// The file's bytes in `bytes`, sized once from the file's length; false with a line for a
+// person in `error` when the path is not a regular file, is empty, is longer than `limit`
+// bytes or cannot be read. Nothing is read from anything but a regular file.
+inline bool ReadWholeFile(const char* path, std::uint64_t limit, std::vector<unsigned char>& bytes,
+                          std::string& error) {
+  // Looked at before opening too: a socket cannot be opened, and its kind says more than ENXIO.
+  struct stat status {};
+  if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+    error = NotAFileReason(status);
+    return false;
+  }
+  int descriptor = ::open(path, ReadFileOpenFlags);
+  if (descriptor < 0) {
     error = std::strerror(errno);
     return false;
   }
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  long length = ok ? std::ftell(file) : -1;
-  ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(std::size_t(length));
-    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::string reason;
+  if (::fstat(descriptor, &status) != 0) reason = std::strerror(errno);
+  else if (!S_ISREG(status.st_mode)) reason = NotAFileReason(status);
+  else if (status.st_size == 0) reason = "empty file";
+  else if (std::uint64_t(status.st_size) > limit) {
+    reason = "too large (" + MegabytesText(std::uint64_t(status.st_size)) + "; at most " + MegabytesText(limit) +
+             " are read)";
+  } else {
+    bytes.resize(std::size_t(status.st_size));
+    ReadAllOf(descriptor, bytes, reason);
   }
-  if (!ok) error = std::ferror(file) ? std::strerror(errno) : "cannot read the whole file";
-  std::fclose(file);
-  return ok;
+  ::close(descriptor);
+  if (!reason.empty()) error = reason;
+  return reason.empty();
 }
