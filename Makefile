@@ -1,8 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Each installs what is missing first.
 JOBS ?= 2
-DATA_FILES := titel brannow tesk-ostrel vandrel-morrowsong vandrel-ashcloak tesk-runelace \
-  vandrel-velvetine tesk-bramblekin vandrel-frostember tesk-quillet vandrel-sunmantle \
-  tesk-flickwren vandrel-emberwitch menu
 
 .PHONY: run test deps build-release build-sanitize bench data clean
 
@@ -27,10 +24,9 @@ test: build-release build-sanitize
 bench: build-release
 	build/release/bench/picshow-bench
 
+# The default show when data/ holds none of the show's files; the tool names any that are missing.
 data: build-release
-	@for f in $(DATA_FILES:%=data/%.jpg) data/sulvane.mo3; do \
-	  [ -e $$f ] || { build/release/tools/picshow-demo-data data || exit 1; break; }; \
-	done
+	@build/release/tools/picshow-demo-data --data data
 
 run: data
 	build/release/src/picshow

@@ -9,6 +9,7 @@
 // states (nonzero for success, a negative HRESULT for failure).
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 // GetAsyncKeyState's answer, bit by bit. As the window system has it: KeyIsDown while the key is
 // down, KeyWasPressed when it went down since the previous query of that key (a press, not the
@@ -26,3 +27,10 @@ std::uint32_t GetPatternRows(std::uint32_t music, std::uint32_t order);
 // Display set-up asks, when one of its steps failed, what the platform knows of why: the
 // reason of the latest failure of a window or surface call, or "" when there is none to tell.
 const char* GetLastErrorText();
+
+// The program names its data files "data/NAME"; the platform reads them from the data folder,
+// which is "data" (below the working directory) until the program's main sets another from the
+// command line's --data.
+constexpr std::string_view DataFolderPrefix = "data/";
+constexpr const char* DefaultDataFolder = "data";
+void SetDataFolder(const char* folder);

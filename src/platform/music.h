@@ -21,4 +21,6 @@ std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame);
 // The number of rows of the pattern at `order` in the order list; 0 for an order past its end.
 // Known from loading on, so any thread may ask.
 std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order);
+// The song's length in seconds from its start to where it first repeats (libopenmpt's estimate).
+double MusicSongSeconds(MusicPlayer* player);
 void MusicFree(MusicPlayer* player);

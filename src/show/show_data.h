@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/additions.h"
+
 constexpr int ShowPictureCount = 13;  // an order of this or more ends the timeline
 
-// Paths as the show opens them, below the working directory (or the folder that picshow's
-// --data names for "data").
+// Paths as the show opens them; the platform reads "data/" from the data folder.
 constexpr const char* ShowPicturePaths[ShowPictureCount] = {
     "data/titel.jpg",
     "data/brannow.jpg",
@@ -25,8 +26,6 @@ constexpr const char* ShowPicturePaths[ShowPictureCount] = {
 };
 constexpr const char* MenuPicturePath = "data/menu.jpg";
 constexpr const char* MusicPath = "data/sulvane.mo3";
-constexpr std::string_view DataFolderPrefix = "data/";
-
 // A data file's name within its folder, e.g. "titel.jpg".
 constexpr std::string_view DataFileName(std::string_view path) { return path.substr(DataFolderPrefix.size()); }
 

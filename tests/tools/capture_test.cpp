@@ -74,11 +74,14 @@ mo3::Song FastShowSong() {
   return TestSong(2, 125, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {16, 8}, 14);
 }
 
-// The show's folder with its pictures and the fast module.
+// The show's data folder with its pictures and the fast module; the working directory is
+// elsewhere, as for a user who names the folder.
 std::string ShowFolder() {
   EnterShowFolder();
   WriteSong(FastShowSong(), "data/sulvane.mo3");
-  return std::filesystem::current_path().string();
+  std::string folder = (std::filesystem::current_path() / "data").string();
+  std::filesystem::current_path(TestFolder());
+  return folder;
 }
 
 struct Result {
@@ -176,6 +179,18 @@ TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
   EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), 44 + 6u * FixtureRate * 8) << "six seconds of audio";
 }
 
+TEST(Capture, WithoutADurationItEndsWhereTheMusicFirstRepeats) {
+  std::string folder = ShowFolder();
+  std::string video = TempPath("SONG.Y4M"), trace = TempPath("song.csv");
+  Result result = Capture("--out " + video + " --fps 25 --trace " + trace + " --data " + folder);
+  ASSERT_EQ(result.exitCode, 0) << result.said;
+  std::vector<TraceRow> rows = ReadTrace(trace);
+  // Fourteen orders of 0.64 s and two of 0.32 s: 9.6 s, 240 frames.
+  ASSERT_EQ(rows.size(), 240u);
+  EXPECT_EQ(OrderOf(rows[239].position), 15u) << "the last order before the repeat";
+  EXPECT_TRUE(std::filesystem::exists(TempPath("SONG.WAV"))) << "the sound beside an upper-case .Y4M";
+}
+
 TEST(Capture, TheSameArgumentsGiveTheSameBytes) {
   std::string folder = ShowFolder();
   std::string first = TempPath("first.y4m"), second = TempPath("second.y4m");
@@ -210,11 +225,15 @@ TEST(Capture, BadArgumentsExitWithTwoAndSayWhy) {
       {"--fps 60", "--out is required"},
       {"--out x.y4m --duration soon", "--duration"},
       {"--out x.y4m --speed 2", "unknown option --speed"},
+      {"--out x.y4m --fps", "missing RATE after --fps"},
+      {"--out /no/such/folder/x.mp4", "the folder /no/such/folder does not exist"},
+      {"--out x.y4m --trace /no/such/folder/t.csv", "the folder /no/such/folder does not exist"},
   };
   for (const auto& c : cases) {
     Result result = Capture(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << c.arguments;
     EXPECT_NE(result.said.find(c.says), std::string::npos) << c.arguments << ": " << result.said;
+    EXPECT_NE(result.said.find("\nusage: picshow-capture"), std::string::npos) << c.arguments << ": " << result.said;
   }
 }
 

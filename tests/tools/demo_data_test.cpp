@@ -121,18 +121,25 @@ TEST(DemoSet, TwoRunsWriteTheSameBytesAndForceReplacesFiles) {
   EXPECT_EQ(std::distance(fs::directory_iterator(stale.Path), fs::directory_iterator()), 15);
 }
 
-TEST(DemoSet, FilesAlreadyThereAreKeptWithoutForce) {
-  TempFolder folder;
-  fs::create_directories(folder.Path);
+TEST(DemoSet, WithoutForceAFolderWithAnyOfTheFilesGetsNone) {
+  const std::string menu(DataFileName(MenuPicturePath)), title(DataFileName(ShowPicturePaths[0]));
+  TempFolder some, all;
+  fs::create_directories(some.Path);
+  fs::create_directories(all.Path);
   for (const std::string& name : demo::DemoFileNames()) {
-    if (name != std::string(DataFileName(MenuPicturePath))) WriteText(folder.Path / name, "mine");
+    if (name != menu && name != title) WriteText(some.Path / name, "mine");
+    WriteText(all.Path / name, "mine");
   }
-  demo::WriteReport report = demo::WriteDemoSet(folder.Path, false);
-  EXPECT_EQ(report.Error, "");
-  EXPECT_EQ(report.Written, 1);
-  EXPECT_EQ(report.Kept, 14);
-  EXPECT_EQ(ReadFile(folder.Path / std::string(DataFileName(ShowPicturePaths[0]))), std::vector<std::uint8_t>({'m', 'i', 'n', 'e'}));
-  EXPECT_EQ(ReadFile(folder.Path / std::string(DataFileName(MenuPicturePath))), demo::MakeDemoFile(std::string(DataFileName(MenuPicturePath))));
+  demo::WriteReport partial = demo::WriteDemoSet(some.Path, false);
+  demo::WriteReport complete = demo::WriteDemoSet(all.Path, false);
+
+  EXPECT_EQ(partial.Error, "");
+  EXPECT_EQ(partial.Written, 0);
+  EXPECT_EQ(partial.Missing, (std::vector<std::string>{title, menu}));
+  EXPECT_FALSE(fs::exists(some.Path / menu)) << "no default picture mixed into the user's show";
+  EXPECT_EQ(complete.Written, 0);
+  EXPECT_TRUE(complete.Missing.empty());
+  EXPECT_EQ(ReadFile(all.Path / title), std::vector<std::uint8_t>({'m', 'i', 'n', 'e'}));
 }
 
 TEST(DemoSet, AFolderThatCannotBeMadeIsReported) {

@@ -2,6 +2,8 @@
 // frame count and its music rendered offline, and writes every frame and every sample.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -12,68 +14,86 @@
 
 #include "key_script.h"
 #include "media_out.h"
+#include "platform/additions.h"
+#include "platform/command_line.h"
 #include "platform/headless.h"
+#include "platform/music.h"
 #include "show/menu.h"
 #include "show/show.h"
+#include "show/show_data.h"
 
 namespace {
 
 constexpr int SampleRate = 44100;  // the rate at which the show opens its sound library
-constexpr double DefaultSeconds = 600;
+constexpr double MaxSeconds = 86400;
+// The default length when there is no module to tell the song's length.
+constexpr double SilentShowSeconds = 120;
 
-const char* const Usage =
-    "usage: picshow-capture --out FILE [--fps RATE] [--duration SECONDS] [--keys SCRIPT]\n"
-    "                       [--trace FILE.csv] [--data DIR]\n"
-    "  FILE: .mp4 or .mkv (through ffmpeg), or .y4m (with a .wav beside it)\n"
-    "  RATE: frames per second, e.g. 60 or 60000/1001 (default 60)\n"
-    "  SCRIPT: timed keys, e.g. \"61.5 space; 63 down; 64 enter; 72 escape\"; down:KEY and\n"
-    "          up:KEY hold and release a key (keys: space, enter, up, down, escape)\n";
+const CommandLineSpec CaptureCommandLine{
+    .Program = "picshow-capture",
+    .About = "Renders the show without a screen, frame by frame, into a video file.",
+    .Options = {{"out", "FILE", "the video: .mp4 or .mkv (through ffmpeg), or .y4m with a .wav beside it", true},
+                {"fps", "RATE", "frames per second, e.g. 60 or 60000/1001 (default 60)"},
+                {"duration", "SECONDS", "the length (default: until Escape or the music's first repeat)"},
+                {"keys", "SCRIPT", "timed keys, e.g. \"61.5 space; 63 down; 64 enter; 72 escape\""},
+                {"trace", "FILE.csv", "one row per frame (columns below)"},
+                DataFolderOption},
+    .Details =
+        "SCRIPT: a time in seconds and a key (space, enter, up, down, escape) per entry;\n"
+        "  down:KEY and up:KEY hold and release a key.\n"
+        "Without --duration and without a module, the capture lasts at most 120 s.\n"
+        "A .y4m is uncompressed: 55 MB for each second at 60 fps (3.3 GB a minute); the .wav\n"
+        "adds 353 kB a second.\n"
+        "The trace's columns: frame (from 0), time_ms (the frame's time in milliseconds),\n"
+        "  show_time (the show's clock in milliseconds), order and row (the music heard),\n"
+        "  menu (1 once the menu has taken over, else 0), picture (the one drawn: 0-12, menu,\n"
+        "  or empty for none), level (its brightness in 256ths).\n"
+        "Exit codes: 0 done, 1 the show could not start or the file not be written, 2 bad\n"
+        "arguments, 130 stopped by Ctrl-C (the file is still playable).\n",
+};
 
 struct Options {
-  std::string out, trace, data;
+  std::string out, trace;
   FrameRate rate;
-  double seconds = DefaultSeconds;
+  double seconds = 0;  // 0: the default length
   KeyScript keys;
 };
 
-int BadArguments(const std::string& problem) {
-  std::fprintf(stderr, "picshow-capture: %s\n%s", problem.c_str(), Usage);
-  return 2;
-}
-
 // Fills `options`; the problem with the arguments, or "" when they are good.
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string name = argv[i];
-    if (i + 1 >= argc) return "missing value after " + name;
-    std::string value = argv[++i];
-    if (name == "--out") {
-      options.out = value;
-    } else if (name == "--trace") {
-      options.trace = value;
-    } else if (name == "--data") {
-      options.data = value;
-    } else if (name == "--fps") {
-      if (!ParseFrameRate(value, options.rate)) return "--fps: not a frame rate from 1 to 1000: '" + value + "'";
-    } else if (name == "--duration") {
-      char* end = nullptr;
-      options.seconds = std::strtod(value.c_str(), &end);
-      if (*end != '\0' || !(options.seconds > 0) || options.seconds > 86400) {
-        return "--duration: not a number of seconds: '" + value + "'";
-      }
-    } else if (name == "--keys") {
-      options.keys = ParseKeyScript(value);
-      if (!options.keys.Error.empty()) return "--keys: " + options.keys.Error;
-    } else {
-      return "unknown option " + name;
+std::string CheckValues(const CommandLine& line, Options& options) {
+  options.out = line.Value("out");
+  options.trace = line.Value("trace");
+  if (line.Has("fps") && !ParseFrameRate(line.Value("fps"), options.rate)) {
+    return "--fps: not a frame rate from 1 to 1000: '" + line.Value("fps") + "'";
+  }
+  if (line.Has("duration")) {
+    std::string value = line.Value("duration");
+    char* end = nullptr;
+    options.seconds = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(options.seconds > 0) || options.seconds > MaxSeconds) {
+      return "--duration: not a number of seconds up to 86400: '" + value + "'";
     }
   }
-  if (options.out.empty()) return "--out is required";
-  std::string extension = std::filesystem::path(options.out).extension().string();
-  if (extension != ".mp4" && extension != ".mkv" && extension != ".y4m") {
-    return "--out: write a .mp4, .mkv or .y4m file";
+  if (line.Has("keys")) {
+    options.keys = ParseKeyScript(line.Value("keys"));
+    if (!options.keys.Error.empty()) return "--keys: " + options.keys.Error;
+  }
+  if (MediaKindOf(options.out) == MediaKind::Unknown) return "--out: write a .mp4, .mkv or .y4m file";
+  for (const std::string& path : {options.out, options.trace}) {
+    if (path.empty()) continue;
+    std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    if (!std::filesystem::is_directory(folder)) return "the folder " + folder.string() + " does not exist";
   }
   return "";
+}
+
+// The song's length up to its first repeat, or the silent show's when there is no module.
+double DefaultSeconds() {
+  std::string error;
+  MusicPlayer* player = MusicLoad(MusicPath, SampleRate, error);
+  double seconds = player ? MusicSongSeconds(player) : SilentShowSeconds;
+  MusicFree(player);
+  return seconds > 0 ? std::min(seconds, MaxSeconds) : SilentShowSeconds;
 }
 
 volatile std::sig_atomic_t Interrupted = 0;
@@ -173,10 +193,6 @@ void PadAudio(std::uint64_t frames) {
   }
 }
 
-std::string Absolute(const std::string& path) {
-  return path.empty() ? path : std::filesystem::absolute(path).string();
-}
-
 int RunCapture() {
   Options& options = TheCapture.options;
   TheCapture.framesWanted =
@@ -200,17 +216,17 @@ int RunCapture() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CommandLine line = ReadCommandLine(CaptureCommandLine, argc, argv);
+  if (line.ExitCode >= 0) return ReplyToCommandLine(line);
   Options& options = TheCapture.options;
-  std::string problem = ParseArguments(argc, argv, options);
-  if (!problem.empty()) return BadArguments(problem);
-  if (!options.out.ends_with(".y4m") && !FfmpegAvailable()) {
-    return BadArguments("ffmpeg is not installed: it writes .mp4 and .mkv; write a .y4m (with a .wav beside it) instead");
+  std::string problem = CheckValues(line, options);
+  if (!problem.empty()) return ReplyToCommandLine(RejectCommandLine(CaptureCommandLine, problem));
+  if (MediaKindOf(options.out) != MediaKind::Y4m && !FfmpegAvailable()) {
+    return ReplyToCommandLine(RejectCommandLine(
+        CaptureCommandLine, "ffmpeg is not installed: it writes .mp4 and .mkv; write a .y4m (with a .wav beside it) instead"));
   }
-  options.out = Absolute(options.out);
-  options.trace = Absolute(options.trace);
-  if (!options.data.empty() && chdir(options.data.c_str()) != 0) {
-    return BadArguments("--data: cannot enter " + options.data + ": " + std::strerror(errno));
-  }
+  if (line.Has(DataFolderOption.Name)) SetDataFolder(line.Value(DataFolderOption.Name).c_str());
+  if (options.seconds == 0) options.seconds = DefaultSeconds();
   std::string error;
   TheCapture.media = MediaOpen(options.out, options.rate, SampleRate, error);
   if (!TheCapture.media) {
@@ -219,7 +235,10 @@ int main(int argc, char** argv) {
   }
   if (!options.trace.empty()) {
     TheCapture.trace = std::fopen(options.trace.c_str(), "w");
-    if (!TheCapture.trace) return BadArguments("--trace: cannot write " + options.trace);
+    if (!TheCapture.trace) {
+      std::fprintf(stderr, "picshow-capture: cannot write %s: %s\n", options.trace.c_str(), std::strerror(errno));
+      return 1;
+    }
     std::fputs("frame,time_ms,show_time,order,row,menu,picture,level\n", TheCapture.trace);
   }
   std::signal(SIGINT, [](int) { Interrupted = 1; });

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,12 +17,17 @@ namespace {
 
 constexpr int Width = 640, Height = 480;
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+std::string Extension(const std::string& path) { return std::filesystem::path(path).extension().string(); }
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
 }
 
-std::string WithExtension(const std::string& path, const std::string& extension) {
-  return std::filesystem::path(path).replace_extension(extension).string();
+// The .wav beside a .y4m, in the case of the .y4m's extension.
+std::string WavBeside(const std::string& path) {
+  bool upper = Extension(path) == ".Y4M";
+  return std::filesystem::path(path).replace_extension(upper ? ".WAV" : ".wav").string();
 }
 
 // ---- WAV: stereo 32-bit float, the player's own samples; sizes filled in when it is closed ----
@@ -122,6 +128,14 @@ struct MediaOut {
   bool failed = false;
 };
 
+MediaKind MediaKindOf(const std::string& path) {
+  std::string extension = LowerCase(Extension(path));
+  if (extension == ".y4m") return MediaKind::Y4m;
+  if (extension == ".mp4") return MediaKind::Mp4;
+  if (extension == ".mkv") return MediaKind::Mkv;
+  return MediaKind::Unknown;
+}
+
 bool ParseFrameRate(const std::string& text, FrameRate& rate) {
   std::size_t slash = text.find('/');
   std::string numerator = text.substr(0, slash);
@@ -149,8 +163,8 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
   out->path = path;
   out->rate = rate;
   out->sampleRate = sampleRate;
-  out->viaFfmpeg = !EndsWith(path, ".y4m");
-  out->audioPath = out->viaFfmpeg ? path + ".audio.wav" : WithExtension(path, ".wav");
+  out->viaFfmpeg = MediaKindOf(path) != MediaKind::Y4m;
+  out->audioPath = out->viaFfmpeg ? path + ".audio.wav" : WavBeside(path);
   std::string frameRate = std::to_string(rate.Numerator) + "/" + std::to_string(rate.Denominator);
   if (out->viaFfmpeg) {
     out->videoPath = path + ".video.mkv";
@@ -206,7 +220,7 @@ bool MediaClose(MediaOut* out, std::string& error) {
   if (out->video) ok &= std::fclose(out->video) == 0;
   if (out->viaFfmpeg) {
     ok &= WaitSucceeded(out->encoder);
-    bool matroska = EndsWith(out->path, ".mkv");
+    bool matroska = MediaKindOf(out->path) == MediaKind::Mkv;
     ok = ok && WaitSucceeded(SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                           out->videoPath, "-i", out->audioPath, "-c:v", "copy", "-c:a",
                                           matroska ? "flac" : "aac", "-b:a", "192k", out->path},

@@ -14,8 +14,12 @@ bool ParseFrameRate(const std::string& text, FrameRate& rate);
 
 struct MediaOut;
 
+enum class MediaKind { Unknown, Y4m, Mp4, Mkv };
+// What `path`'s extension asks for, in either case (.y4m or .Y4M).
+MediaKind MediaKindOf(const std::string& path);
+
 // Opens `path` for 640x480 frames at `rate` and audio at `sampleRate`: .y4m (and a .wav of
-// the same name) directly, .mp4 or .mkv through ffmpeg. Null with the reason on failure.
+// the same name, .WAV beside a .Y4M) directly, .mp4 or .mkv through ffmpeg. Null with the reason on failure.
 MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error);
 // One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart.
 bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch);

@@ -51,12 +51,16 @@ WriteReport WriteDemoSet(const std::filesystem::path& folder, bool overwrite) {
     report.Error = "cannot create " + folder.string() + ": " + error.message();
     return report;
   }
-  for (const std::string& name : DemoFileNames()) {
-    std::filesystem::path path = folder / name;
-    if (!overwrite && std::filesystem::exists(path)) {
-      report.Kept++;
-      continue;
+  std::vector<std::string> names = DemoFileNames();
+  if (!overwrite) {
+    for (const std::string& name : names) {
+      if (!std::filesystem::exists(folder / name)) report.Missing.push_back(name);
     }
+    if (report.Missing.size() < names.size()) return report;
+    report.Missing.clear();
+  }
+  for (const std::string& name : names) {
+    std::filesystem::path path = folder / name;
     std::vector<std::uint8_t> bytes = MakeDemoFile(name);
     if (bytes.empty() || !WriteFileReplacing(path, bytes)) {
       report.Error = "cannot write " + path.string();

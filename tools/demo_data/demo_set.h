@@ -14,11 +14,13 @@ std::vector<std::uint8_t> MakeDemoFile(const std::string& name);
 
 struct WriteReport {
   int Written = 0;
-  int Kept = 0;        // already there and left alone
-  std::string Error;   // empty on success
+  std::vector<std::string> Missing;  // when the folder held some of the files: the others
+  std::string Error;                 // empty on success
 };
 
-// Writes the set into `folder`, creating it; a file already there is kept unless `overwrite`.
+// Writes the set into `folder`, creating it. Without `overwrite` it writes only into a folder
+// that holds none of the set's files: a folder with some of them is the user's own show, whose
+// missing files are reported and left missing, and one with all of them is left alone.
 WriteReport WriteDemoSet(const std::filesystem::path& folder, bool overwrite);
 
 }  // namespace demo

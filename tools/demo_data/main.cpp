@@ -1,32 +1,44 @@
-// picshow-demo-data OUTDIR [--force]: writes the default show data into OUTDIR.
+// picshow-demo-data: writes the default show data into the data folder.
 #include <cstdio>
-#include <string_view>
 
 #include "demo_set.h"
+#include "platform/additions.h"
+#include "platform/command_line.h"
+
+namespace {
+
+const CommandLineSpec DemoDataCommandLine{
+    .Program = "picshow-demo-data",
+    .About = "Writes picshow's default show (fourteen pictures and a module) into the data folder.",
+    .Options = {DataFolderOption,
+                {"force", "", "write the whole set over what is there"}},
+    .Details = "Without --force it writes only into a folder that holds none of the show's files; of\n"
+               "a folder with some of them it names the missing ones (they show black) and writes\n"
+               "nothing.\n",
+};
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const char* folder = nullptr;
-  bool force = false;
-  for (int i = 1; i < argc; i++) {
-    std::string_view argument = argv[i];
-    if (argument == "--force") {
-      force = true;
-    } else if (folder == nullptr && !argument.starts_with("-")) {
-      folder = argv[i];
-    } else {
-      folder = nullptr;
-      break;
-    }
-  }
-  if (folder == nullptr) {
-    std::fprintf(stderr, "usage: picshow-demo-data OUTDIR [--force]\n");
-    return 2;
-  }
-  demo::WriteReport report = demo::WriteDemoSet(folder, force);
+  CommandLine line = ReadCommandLine(DemoDataCommandLine, argc, argv);
+  if (line.ExitCode >= 0) return ReplyToCommandLine(line);
+  std::string folder = line.Value(DataFolderOption.Name, DefaultDataFolder);
+  demo::WriteReport report = demo::WriteDemoSet(folder, line.Has("force"));
   if (!report.Error.empty()) {
     std::fprintf(stderr, "picshow-demo-data: %s\n", report.Error.c_str());
     return 1;
   }
-  std::printf("picshow-demo-data: %d written, %d kept in %s\n", report.Written, report.Kept, folder);
+  if (!report.Missing.empty()) {
+    std::fprintf(stderr, "picshow-demo-data: %s lacks %s (shown black); --force writes the default set over the folder\n",
+                 folder.c_str(), JoinNames(report.Missing).c_str());
+  } else if (report.Written > 0) {
+    std::printf("picshow-demo-data: the default show written into %s\n", folder.c_str());
+  }
   return 0;
 }

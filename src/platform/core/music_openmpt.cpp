@@ -164,6 +164,8 @@ std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order) {
   return order < player->PatternRows.size() ? player->PatternRows[order] : 0;
 }
 
+double MusicSongSeconds(MusicPlayer* player) { return openmpt_module_get_duration_seconds(player->Module); }
+
 void MusicFree(MusicPlayer* player) {
   if (!player) return;
   openmpt_module_destroy(player->Module);

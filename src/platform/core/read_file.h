@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/data_folder.h"
+
 // The longest files read, generous for any photo or module: a longer file is refused before a
 // byte of it is read.
 constexpr std::uint64_t MaxPictureFileBytes = 100'000'000;
@@ -68,9 +70,12 @@ inline bool ReadAllOf(int descriptor, std::vector<unsigned char>& bytes, std::st
 
 // The file's bytes in `bytes`, sized once from the file's length; false with a line for a
 // person in `error` when the path is not a regular file, is empty, is longer than `limit`
-// bytes or cannot be read. Nothing is read from anything but a regular file.
-inline bool ReadWholeFile(const char* path, std::uint64_t limit, std::vector<unsigned char>& bytes,
+// bytes or cannot be read. Nothing is read from anything but a regular file. A "data/" path
+// is read from the data folder.
+inline bool ReadWholeFile(const char* name, std::uint64_t limit, std::vector<unsigned char>& bytes,
                           std::string& error) {
+  std::string resolved = DataFilePath(name);
+  const char* path = resolved.c_str();
   // Looked at before opening too: a socket cannot be opened, and its kind says more than ENXIO.
   struct stat status {};
   if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {

@@ -6,12 +6,22 @@
 #include <string>
 #include <thread>
 
+#include "platform/additions.h"
+#include "platform/command_line.h"
 #include "platform/sdl/sdl_driver.h"
 #include "platform/window.h"
 
 namespace {
 
 std::string LastError;
+
+const CommandLineSpec PicshowCommandLine{
+    .Program = "picshow",
+    .About = "A full-screen picture show with tracker music.",
+    .Options = {DataFolderOption},
+    .Details = "Keys: Space opens the menu, Up and Down move its marker, Enter opens a picture and\n"
+               "goes back, Escape quits.\n",
+};
 
 std::string CommandLineAfterProgram(int argc, char** argv) {
   std::string line;
@@ -45,6 +55,9 @@ void DriverExit(int code) {
 const char* DriverLastError() { return LastError.c_str(); }
 
 int main(int argc, char** argv) {
+  CommandLine options = ReadCommandLine(PicshowCommandLine, argc, argv);
+  if (options.ExitCode >= 0) return ReplyToCommandLine(options);
+  if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers turn signals into close requests
   CatchCloseSignals();
   std::string commandLine = CommandLineAfterProgram(argc, argv);

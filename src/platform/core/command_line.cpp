@@ -1,0 +1,122 @@
+#include "platform/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t UsageWidth = 79;
+
+const CommandOption HelpOption{"help", "", "print this help and exit"};
+const CommandOption VersionOption{"version", "", "print the version and exit"};
+
+std::vector<CommandOption> AllOptions(const CommandLineSpec& spec) {
+  std::vector<CommandOption> options = spec.Options;
+  options.push_back(HelpOption);
+  options.push_back(VersionOption);
+  return options;
+}
+
+// "--name VALUE", as the help lists it.
+std::string Spelling(const CommandOption& option) {
+  std::string text = "--";
+  text += option.Name;
+  if (!option.ValueName.empty()) text.append(" ").append(option.ValueName);
+  return text;
+}
+
+// As the usage shows it: in brackets unless required.
+std::string Synopsis(const CommandOption& option) {
+  return option.Required ? Spelling(option) : std::string("[").append(Spelling(option)).append("]");
+}
+
+// "usage: PROGRAM [--a A] ...", wrapped under the first option.
+std::string Usage(const CommandLineSpec& spec) {
+  std::string text = "usage: " + std::string(spec.Program);
+  std::size_t indent = text.size() + 1, lineStart = 0;
+  std::vector<std::string> words;
+  for (const CommandOption& option : AllOptions(spec)) words.push_back(Synopsis(option));
+  for (const std::string& word : words) {
+    if (text.size() - lineStart + 1 + word.size() > UsageWidth) {
+      text += "\n";
+      lineStart = text.size();
+      text += std::string(indent - 1, ' ');
+    }
+    text += " " + word;
+  }
+  return text + "\n";
+}
+
+std::string Help(const CommandLineSpec& spec) {
+  std::vector<CommandOption> options = AllOptions(spec);
+  std::size_t width = 0;
+  for (const CommandOption& option : options) width = std::max(width, Spelling(option).size());
+  std::string text = Usage(spec) + std::string(spec.About) + "\n\n";
+  for (const CommandOption& option : options) {
+    std::string name = Spelling(option);
+    text += "  " + name + std::string(width + 2 - name.size(), ' ') + std::string(option.Help) + "\n";
+  }
+  if (!spec.Details.empty()) text += "\n" + std::string(spec.Details);
+  return text;
+}
+
+const CommandOption* FindOption(const std::vector<CommandOption>& options, std::string_view name) {
+  for (const CommandOption& option : options) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const CommandOption DataFolderOption{"data", "DIR", "the folder of the show's pictures and module (default: data)"};
+
+std::string_view PicshowVersion() { return PICSHOW_VERSION; }
+
+CommandLine RejectCommandLine(const CommandLineSpec& spec, const std::string& problem) {
+  CommandLine line;
+  line.ExitCode = 2;
+  line.Reply = std::string(spec.Program) + ": " + problem + "\n" + Usage(spec);
+  return line;
+}
+
+CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* const* argv) {
+  CommandLine line;
+  std::vector<CommandOption> options = AllOptions(spec);
+  for (int index = 1; index < argc; ++index) {
+    std::string_view argument = argv[index];
+    if (!argument.starts_with("--")) return RejectCommandLine(spec, "unexpected argument '" + std::string(argument) + "'");
+    std::size_t equals = argument.find('=');
+    std::string_view name = argument.substr(0, equals);
+    const CommandOption* option = FindOption(options, name.substr(2));
+    if (!option) return RejectCommandLine(spec, "unknown option " + std::string(name));
+    std::string value;
+    if (option->ValueName.empty()) {
+      if (equals != std::string_view::npos) return RejectCommandLine(spec, std::string(name) + " takes no value");
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (index + 1 < argc) {
+      value = argv[++index];
+    } else {
+      return RejectCommandLine(spec, "missing " + std::string(option->ValueName) + " after " + std::string(name));
+    }
+    line.Values[std::string(option->Name)] = value;
+  }
+  if (line.Has(HelpOption.Name)) {
+    line.ExitCode = 0;
+    line.Reply = Help(spec);
+  } else if (line.Has(VersionOption.Name)) {
+    line.ExitCode = 0;
+    line.Reply = std::string(spec.Program) + " " + std::string(PicshowVersion()) + "\n";
+  } else {
+    for (const CommandOption& option : options) {
+      if (option.Required && !line.Has(option.Name)) return RejectCommandLine(spec, "--" + std::string(option.Name) + " is required");
+    }
+  }
+  return line;
+}
+
+int ReplyToCommandLine(const CommandLine& line) {
+  std::fputs(line.Reply.c_str(), line.ExitCode == 0 ? stdout : stderr);
+  return line.ExitCode;
+}

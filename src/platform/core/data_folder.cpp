@@ -1,0 +1,19 @@
+#include "platform/core/data_folder.h"
+
+#include "platform/additions.h"
+
+namespace {
+
+std::string DataFolder = DefaultDataFolder;
+
+}  // namespace
+
+void SetDataFolder(const char* folder) { DataFolder = folder; }
+
+std::string DataFilePath(const char* path) {
+  std::string_view name = path;
+  if (!name.starts_with(DataFolderPrefix)) return path;
+  std::string resolved = DataFolder;
+  if (!resolved.empty() && !resolved.ends_with('/')) resolved += '/';
+  return resolved + std::string(name.substr(DataFolderPrefix.size()));
+}
