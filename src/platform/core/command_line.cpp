@@ -56,7 +56,7 @@ std::string Help(const CommandLineSpec& spec) {
     std::string name = Spelling(option);
     text += "  " + name + std::string(width + 2 - name.size(), ' ') + std::string(option.Help) + "\n";
   }
-  if (!spec.Details.empty()) text += "\n" + std::string(spec.Details);
+  if (!spec.Details.empty()) text.append("\n").append(spec.Details);
   return text;
 }
 
