@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "demo_set.h"
+#include "frame_yardstick.h"
 #include "picture/picture.h"
 #include "platform/core/read_file.h"
 
@@ -36,15 +38,20 @@ void ReleasePicture(Picture* picture) {
   delete picture;
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-  Picture* picture = new Picture(PicturePaths()[0].c_str());
-  picture->Level = 200;
-  for (auto _ : state) {
-    picture->Render();
-    benchmark::ClobberMemory();
+// A fade's frame, against a memcpy of the picture's pixels (see frame_yardstick.h).
+void BM_RenderFrame(benchmark::State& state, Cache cache) {
+  Picture* decoded = new Picture(PicturePaths()[0].c_str());
+  std::vector<Picture*> pictures(SourceFrameCount(cache));
+  for (Picture*& picture : pictures) {
+    picture = new Picture();
+    std::memcpy(picture->Pixels, decoded->Pixels, sizeof picture->Pixels);
+    picture->Level = 200;
   }
-  state.SetBytesProcessed(state.iterations() * std::int64_t(sizeof FrameBuffer));
-  ReleasePicture(picture);
+  TimeAgainstMemcpy(
+      state, pictures.size(), [&](std::size_t index) { return pictures[index]->Pixels; },
+      [&](std::size_t index) { pictures[index]->Render(); });
+  for (Picture* picture : pictures) ReleasePicture(picture);
+  ReleasePicture(decoded);
 }
 
 void BM_LoadShowPictures(benchmark::State& state) {
@@ -80,6 +87,7 @@ void BM_BareDecodeShowPictures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RenderFrame);
+BENCHMARK_CAPTURE(BM_RenderFrame, hot, Cache::Hot);
+BENCHMARK_CAPTURE(BM_RenderFrame, cold, Cache::Cold);
 BENCHMARK(BM_BareDecodeShowPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShowPictures)->Unit(benchmark::kMillisecond);

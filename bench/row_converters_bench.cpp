@@ -1,120 +1,74 @@
-// Whole-frame speed of each row converter next to a memcpy of the frame; also the benchmark
-// binary's main. Every result (other files' too) gets `vs_memcpy`: its CPU time per iteration
-// over that of the memcpy result of the same kind (plain, mean, median, min) in the same run;
-// CPU time keeps other processes on the machine out of both sides. For steadier figures run with
-// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true and read the min rows
-// (whose other counters are minima too).
+// Whole-frame speed of each row converter next to a memcpy of the frame (counter `vs_memcpy`,
+// see frame_yardstick.h), with the source frame hot and cold; also the benchmark binary's main.
+// For the figures, run with --benchmark_repetitions=5 and read the median rows.
 #include "display/row_converters.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
+
+#include "frame_yardstick.h"
+#include "picture/frame_buffer.h"
 
 namespace {
 
-constexpr std::size_t FrameWidth = 640;
-constexpr std::size_t FrameHeight = 480;
-constexpr std::size_t FramePixels = FrameWidth * FrameHeight;
-constexpr std::size_t FrameBytes = FramePixels * sizeof(std::uint32_t);
+struct alignas(64) Frame {
+  std::uint32_t Pixels[FramePixelCount];
+};
 
-alignas(64) std::uint32_t SourceFrame[FramePixels];
-alignas(64) unsigned char DestinationFrame[FrameBytes];
-
-void FillSourceFrame() {
-  for (std::size_t i = 0; i < FramePixels; ++i) {
-    SourceFrame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-  }
+// Source frames of pixels with every byte varied, made once per kind of cache.
+const std::vector<Frame>& SourceFrames(Cache cache) {
+  static const auto make = [](Cache kind) {
+    std::vector<Frame> frames(SourceFrameCount(kind));
+    for (Frame& frame : frames) {
+      for (std::size_t i = 0; i < FramePixelCount; ++i) frame.Pixels[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+    }
+    return frames;
+  };
+  static const std::vector<Frame> hot = make(Cache::Hot), cold = make(Cache::Cold);
+  return cache == Cache::Hot ? hot : cold;
 }
 
-double Minimum(const std::vector<double>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
+alignas(64) unsigned char DestinationFrame[FramePixelCount * sizeof(std::uint32_t)];
 
-// Bytes processed count the source frame in every benchmark, so the rates compare directly.
-void CountFrameBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FrameBytes));
-}
+const void* SourceOf(Cache cache, std::size_t index) { return SourceFrames(cache)[index].Pixels; }
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    std::memcpy(DestinationFrame, SourceFrame, FrameBytes);
-    benchmark::ClobberMemory();
-  }
-  CountFrameBytes(state);
+void BM_MemcpyFrame(benchmark::State& state, Cache cache) {
+  TimeAgainstMemcpy(
+      state, SourceFrameCount(cache), [cache](std::size_t index) { return SourceOf(cache, index); },
+      [cache](std::size_t index) { std::memcpy(DestinationFrame, SourceOf(cache, index), sizeof DestinationFrame); });
 }
 
 // Converts the frame row by row into rows packed at 640 x bytes per pixel, as presentation does.
-void BM_ConvertFrame(benchmark::State& state, RowConverter convert, std::size_t bytesPerPixel) {
+void BM_ConvertFrame(benchmark::State& state, RowConverter convert, std::size_t bytesPerPixel, Cache cache) {
   const std::size_t pitch = FrameWidth * bytesPerPixel;
-  for (auto _ : state) {
-    for (std::size_t row = 0; row < FrameHeight; ++row) {
-      convert(SourceFrame + row * FrameWidth, DestinationFrame + row * pitch, FrameWidth);
-    }
-    benchmark::ClobberMemory();
-  }
-  CountFrameBytes(state);
+  TimeAgainstMemcpy(
+      state, SourceFrameCount(cache), [cache](std::size_t index) { return SourceOf(cache, index); },
+      [&](std::size_t index) {
+        const std::uint32_t* source = SourceFrames(cache)[index].Pixels;
+        for (std::size_t row = 0; row < FrameHeight; ++row) {
+          convert(source + row * FrameWidth, DestinationFrame + row * pitch, FrameWidth);
+        }
+      });
 }
 
-BENCHMARK(BM_MemcpyFrame)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Rgb32, ConvertRowRgb32, 4)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Bgr32, ConvertRowBgr32, 4)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Rgb24, ConvertRowRgb24, 3)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Bgr24, ConvertRowBgr24, 3)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Rgb565, ConvertRowRgb565, 2)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Bgr565, ConvertRowBgr565, 2)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Rgb555, ConvertRowRgb555, 2)->ComputeStatistics("min", Minimum);
-BENCHMARK_CAPTURE(BM_ConvertFrame, Bgr555, ConvertRowBgr555, 2)->ComputeStatistics("min", Minimum);
-
-double CpuSecondsPerIteration(const benchmark::BenchmarkReporter::Run& run) {
-  return run.cpu_accumulated_time / static_cast<double>(run.iterations);
-}
-
-// The console report with the `vs_memcpy` counter added to every timing result. Results are held
-// back until all benchmarks have run, so the memcpy result is known whatever order they ran in.
-class MemcpyRatioReporter : public benchmark::ConsoleReporter {
- public:
-  MemcpyRatioReporter() : ConsoleReporter(OO_None) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    heldRuns_.insert(heldRuns_.end(), runs.begin(), runs.end());
-  }
-
-  void Finalize() override {
-    std::map<std::string, double> memcpySeconds;  // by aggregate name, "" for plain runs
-    for (const Run& run : heldRuns_) {
-      if (run.run_name.function_name == "BM_MemcpyFrame") {
-        memcpySeconds[run.aggregate_name] = CpuSecondsPerIteration(run);
-      }
-    }
-    for (Run& run : heldRuns_) {
-      const auto memcpyRun = memcpySeconds.find(run.aggregate_name);
-      if (memcpyRun != memcpySeconds.end() && run.aggregate_unit == benchmark::kTime &&
-          run.aggregate_name != "stddev") {
-        run.counters["vs_memcpy"] = CpuSecondsPerIteration(run) / memcpyRun->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(heldRuns_);
-    ConsoleReporter::Finalize();
-  }
-
- private:
-  std::vector<Run> heldRuns_;
-};
+BENCHMARK_CAPTURE(BM_MemcpyFrame, hot, Cache::Hot);
+BENCHMARK_CAPTURE(BM_MemcpyFrame, cold, Cache::Cold);
+#define CONVERTER_BENCHMARKS(name, bytes)                                       \
+  BENCHMARK_CAPTURE(BM_ConvertFrame, name##_hot, ConvertRow##name, bytes, Cache::Hot); \
+  BENCHMARK_CAPTURE(BM_ConvertFrame, name##_cold, ConvertRow##name, bytes, Cache::Cold)
+CONVERTER_BENCHMARKS(Rgb32, 4);
+CONVERTER_BENCHMARKS(Bgr32, 4);
+CONVERTER_BENCHMARKS(Rgb24, 3);
+CONVERTER_BENCHMARKS(Bgr24, 3);
+CONVERTER_BENCHMARKS(Rgb565, 2);
+CONVERTER_BENCHMARKS(Bgr565, 2);
+CONVERTER_BENCHMARKS(Rgb555, 2);
+CONVERTER_BENCHMARKS(Bgr555, 2);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  FillSourceFrame();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MemcpyRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
