@@ -1,10 +1,29 @@
 # The two set-up commands: `make run` and `make test`. Each installs what is missing first.
 JOBS ?= 2
+PREFIX ?= /usr/local
+DATA ?= data
 
-.PHONY: run test deps build-release build-sanitize bench data clean
+.PHONY: help run test install data deps-show deps build-show build-release build-sanitize bench clean
+
+help:
+	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
+	@echo "make test      build everything and run every test, in a release and a sanitizer build"
+	@echo "make install   install picshow, picshow-capture, picshow-demo-data, their man pages and a"
+	@echo "               desktop entry under PREFIX (now $(PREFIX)); DESTDIR is honoured"
+	@echo "make data      only make the default show in $(DATA)/ (DATA=FOLDER for another)"
+	@echo "make bench     the benchmarks"
+	@echo "make clean     remove build/"
+
+deps-show:
+	@scripts/install-deps show
 
 deps:
 	@scripts/install-deps
+
+# The show's programs alone, release: no tests, no benchmarks.
+build-show: deps-show
+	@cmake --preset show >/dev/null
+	@cmake --build --preset show -j $(JOBS) --target picshow picshow-demo-data
 
 build-release: deps
 	@cmake --preset release >/dev/null
@@ -24,12 +43,17 @@ test: build-release build-sanitize
 bench: build-release
 	build/release/bench/picshow-bench
 
-# The default show when data/ holds none of the show's files; the tool names any that are missing.
-data: build-release
-	@build/release/tools/picshow-demo-data --data data
+# The default show when the folder holds none of the show's files; the tool names any that are missing.
+data: build-show
+	@build/show/tools/picshow-demo-data --data $(DATA)
 
 run: data
-	build/release/src/picshow
+	build/show/src/picshow --data $(DATA)
+
+install: deps-show
+	@cmake --preset show >/dev/null
+	@cmake --build --preset show -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/show --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build
