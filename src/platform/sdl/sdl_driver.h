@@ -16,3 +16,13 @@ void QueueDriverEvent(const DriverEvent& event);
 double SdlSeconds();
 // SIGINT and SIGTERM become close requests.
 void CatchCloseSignals();
+// When video could not start: whether the local X server named by DISPLAY may still be starting
+// up, so that trying again soon may succeed: for two seconds, and while a live process
+// holds the display's lock, for up to ten.
+bool XServerStarting(std::uint32_t waitedMs);
+// Why video could not start on the X display named by DISPLAY; "" when none is named.
+std::string WhyNoXDisplay();
+// Once the window exists on an X display: its destruction by another client becomes a close
+// request, and a lost connection to the display ends the process with one line and exit code 3.
+struct SDL_Window;
+void WatchXWindow(SDL_Window* window);

@@ -150,9 +150,17 @@ bool DriverStartVideo() {
   }
   std::string drivers = VisibleVideoDrivers();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  NoteFailureText("none of the video drivers " + drivers + " could start");
-  return false;
+  // A server started just before picshow may not take connections yet.
+  constexpr std::uint32_t RetryMs = 20;
+  for (std::uint32_t waited = 0; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; waited += RetryMs) {
+    if (!XServerStarting(waited)) {
+      std::string noX = WhyNoXDisplay();
+      NoteFailureText(noX.empty() ? "none of the video drivers " + drivers + " could start" : noX);
+      return false;
+    }
+    SDL_Delay(RetryMs);
+  }
+  return true;
 }
 
 // Hidden until the screen is taken; it covers the current monitor so that it fills the screen
@@ -162,8 +170,12 @@ bool DriverOpenWindow(const char* title) {
   SDL_Rect monitor = CurrentMonitorBounds();
   TheVideo.Window = SDL_CreateWindow(title, monitor.x, monitor.y, monitor.w, monitor.h,
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (!TheVideo.Window) NoteSdlFailure("no window");
-  return TheVideo.Window != nullptr;
+  if (!TheVideo.Window) {
+    NoteSdlFailure("no window");
+    return false;
+  }
+  WatchXWindow(TheVideo.Window);
+  return true;
 }
 
 void DriverCloseWindow() {

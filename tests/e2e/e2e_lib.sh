@@ -1,0 +1,184 @@
+# What the end-to-end tests share: the real picshow on a virtual 640x480 X screen without a
+# window manager, driven by synthetic key presses. Fades are judged from the frame log that
+# picshow writes when PICSHOW_FRAME_LOG names a file (one line a presented frame: milliseconds
+# and the centre pixel); still pictures, the marker among them, from screenshots. Nothing is
+# decided by a fixed sleep: every check waits for its condition up to a generous deadline.
+# Sourced by a test script with `picshow` and `kit` set.
+
+# The colours of the test pictures and the menu's geometry, as the show and the kit know them.
+eval "$("$kit" values)"
+title=$picture_0 second=$picture_1
+
+deadline_s=30  # for anything that should take a few seconds on an idle machine
+work=$(mktemp -d)
+xvfb_pid=""
+show_pid=""
+
+cleanup() {
+  [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/show.err" ] && sed 's/^/  picshow: /' "$work/show.err" >&2
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# Polls `condition` (a command) until it succeeds or `seconds` pass.
+wait_until() {
+  local seconds=$1 deadline
+  shift
+  deadline=$(($(now_ms) + seconds * 1000))
+  until "$@"; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+}
+
+channel() { echo $((16#${1:$2:2})); }
+
+# Whether two colours differ by at most `tolerance` in every channel (JPEG rounding).
+near() {
+  local a=$1 b=$2 tolerance=${3:-12} offset difference
+  for offset in 0 2 4; do
+    difference=$(($(channel "$a" $offset) - $(channel "$b" $offset)))
+    [ ${difference#-} -le "$tolerance" ] || return 1
+  done
+}
+
+# The brightest channel of a colour.
+level() {
+  local best=0 offset value
+  for offset in 0 2 4; do
+    value=$(channel "$1" $offset)
+    [ "$value" -gt "$best" ] && best=$value
+  done
+  echo "$best"
+}
+
+# ---- the frame log ----
+
+frame_log="$work/frames.log"
+logged_frames() { [ -f "$frame_log" ] && wc -l <"$frame_log" || echo 0; }
+# The centre colours of the frames presented after the first `skip`, one a line.
+colours_after() { tail -n +"$(($1 + 1))" "$frame_log" 2>/dev/null | cut -d' ' -f2; }
+last_colour() { tail -n 1 "$frame_log" 2>/dev/null | cut -d' ' -f2; }
+
+# Whether a frame after the first `skip` showed `colour`.
+showed_after() {
+  local skip=$1 colour=$2 seen
+  while read -r seen; do near "$seen" "$colour" && return 0; done < <(colours_after "$skip")
+  return 1
+}
+
+# The number of frames up to and including the first of `colour` after the first `skip`.
+logged_frames_until_first() {
+  local skip=$1 colour=$2 count=$1 seen
+  while read -r seen; do
+    count=$((count + 1))
+    near "$seen" "$colour" && break
+  done < <(colours_after "$skip")
+  echo "$count"
+}
+
+# The darkest level among the frames after the first `skip` up to the first of `colour`.
+darkest_before() {
+  local skip=$1 colour=$2 darkest=255 seen value
+  while read -r seen; do
+    near "$seen" "$colour" && break
+    value=$(level "$seen")
+    [ "$value" -lt "$darkest" ] && darkest=$value
+  done < <(colours_after "$skip")
+  echo "$darkest"
+}
+
+# Whether some frame before the first of `colour` (after the first `skip`) was partly bright.
+faded_up_to() {
+  local skip=$1 colour=$2 seen value
+  while read -r seen; do
+    near "$seen" "$colour" && return 1
+    value=$(level "$seen")
+    [ "$value" -ge 24 ] && [ "$value" -le 200 ] && return 0
+  done < <(colours_after "$skip")
+  return 1
+}
+
+# ---- screenshots ----
+
+# The colours at the given x y pairs of a fresh screenshot.
+colours_at() {
+  xwd -root -silent >"$work/shot.xwd"
+  "$kit" pixels "$work/shot.xwd" "$@"
+}
+
+centre_is() { near "$(colours_at 320 240)" "$1"; }
+
+# The marker square of menu entry `entry` in the marker colour, and the pixels just outside it
+# in the menu's.
+marker_at() {
+  local entry=$1 row coordinates=() colours first
+  eval "row=\$marker_row_$entry"
+  first=$((marker_column - marker_reach))
+  for ((y = row - marker_reach; y < row - marker_reach + marker_size; y++)); do
+    for ((x = first; x < first + marker_size; x++)); do coordinates+=("$x" "$y"); done
+  done
+  coordinates+=($((first - 1)) "$row" $((first + marker_size)) "$row")
+  coordinates+=("$marker_column" $((row - marker_reach - 1)) "$marker_column" $((row - marker_reach + marker_size)))
+  read -ra colours <<<"$(colours_at "${coordinates[@]}")"
+  local inside=$((marker_size * marker_size))
+  for ((i = 0; i < inside; i++)); do [ "${colours[i]}" = "$marker" ] || return 1; done
+  for ((i = inside; i < inside + 4; i++)); do near "${colours[i]}" "$menu" || return 1; done
+}
+
+menu_with_marker_at() { centre_is "$menu" && marker_at "$1"; }
+
+# ---- running the show ----
+
+start_show() {
+  rm -f "$work/show.err" "$frame_log"
+  (cd "$work/show" && exec env PICSHOW_FRAME_LOG="$frame_log" "$@" "$picshow" 2>"$work/show.err") &
+  show_pid=$!
+}
+
+# Waits for the show to end; fails unless its exit code is `expected`.
+expect_exit() {
+  local expected=$1 what=$2 deadline code=0
+  deadline=$(($(now_ms) + deadline_s * 1000))
+  while kill -0 "$show_pid" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "$what: picshow still runs after $deadline_s s"
+    sleep 0.02
+  done
+  wait "$show_pid" || code=$?
+  show_pid=""
+  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, expected $expected"
+}
+
+visible_window() { xdotool search --onlyvisible --pid "$show_pid" 2>/dev/null | head -n1; }
+has_visible_window() { [ -n "$(visible_window)" ]; }
+
+show_window() {
+  wait_until "$deadline_s" has_visible_window || fail "no visible window"
+  visible_window
+}
+
+focus_show() { xdotool windowfocus --sync "$(show_window)"; }
+
+# ---- the virtual screen ----
+
+# Starts Xvfb on a free display, exports DISPLAY, and writes the test data.
+start_virtual_screen() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+  # A session's runtime folder, without which the Wayland library complains on stderr.
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  [ -d "$work/show/data" ] || "$kit" data "$work/show/data" || fail "no test data"
+}
