@@ -3,7 +3,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install data deps-show deps build-show build-release build-sanitize bench clean
+.PHONY: help run test install data deps-show deps build-show build-release build-sanitize bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
@@ -12,6 +12,7 @@ help:
 	@echo "               desktop entry under PREFIX (now $(PREFIX)); DESTDIR is honoured"
 	@echo "make data      only make the default show in $(DATA)/ (DATA=FOLDER for another)"
 	@echo "make bench     the benchmarks"
+	@echo "make soak      HOURS (24 by default) of the show in virtual time: fades, memory, music drift"
 	@echo "make clean     remove build/"
 
 deps-show:
@@ -39,6 +40,11 @@ test: build-release build-sanitize
 	ctest --preset release -j $(JOBS) || status=1; \
 	ctest --preset sanitize -j $(JOBS) || status=1; \
 	exit $$status
+
+# Hours of the show on the headless driver (24 by default: about an hour of one core).
+HOURS ?= 24
+soak: build-release
+	build/release/bench/picshow-soak $(HOURS)
 
 bench: build-release
 	build/release/bench/picshow-bench
