@@ -5,11 +5,17 @@
 #endif
 #include <string>
 
+struct SDL_Renderer;
+struct SDL_Window;
+
 #include "platform/driver.h"
 
 // DriverLastError's answer: `what`, followed by SDL's own reason.
 void NoteSdlFailure(const std::string& what);
 void NoteFailureText(const std::string& text);
+// The renderer for the show window: SDL's software renderer where OpenGL would run on the CPU
+// (or PICSHOW_PRESENT=software), else an accelerated one with vsync; null when neither comes up.
+SDL_Renderer* CreateShowRenderer(SDL_Window* window);
 // An event of the driver's own making, handed out before SDL's.
 void QueueDriverEvent(const DriverEvent& event);
 // Seconds on SDL's high-resolution counter.
