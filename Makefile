@@ -47,7 +47,7 @@ soak: build-release
 	build/release/bench/picshow-soak $(HOURS)
 
 bench: build-release
-	build/release/bench/picshow-bench
+	bench/measure build/release
 
 # The default show when the folder holds none of the show's files; the tool names any that are missing.
 data: build-show
