@@ -61,6 +61,28 @@ wait_until "$deadline_s" centre_is "$title" || fail "the title did not show"
 kill -TERM "$show_pid"
 expect_exit 0 "SIGTERM"
 
+# --help answers without a display.
+help=$(DISPLAY= "$picshow" --help) || fail "--help: exit code $?"
+[[ "$help" == "usage: picshow "* ]] || fail "--help printed: $help"
+
+# --window: a window of 640x480 whose picture keeps its aspect when the window is resized;
+# F11 makes it full screen.
+start_show SDL_AUDIODRIVER=dummy -- --window
+wait_until "$deadline_s" centre_is "$title" || fail "--window: the title did not show"
+eval "$(xdotool getwindowgeometry --shell "$(show_window)")"
+[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "--window: a window of ${WIDTH}x$HEIGHT"
+xdotool windowsize --sync "$(show_window)" 320 480
+letterboxed() { read -r top middle right <<<"$(colours_at 160 40 160 240 480 240)" &&
+  near "$top" 000000 && near "$middle" "$title" && near "$right" 000000; }
+wait_until "$deadline_s" letterboxed || fail "--window: a narrow window does not show the picture letterboxed"
+focus_show
+xdotool key F11
+full_screen() { read -r top right <<<"$(colours_at 320 40 600 240)" && near "$top" "$title" && near "$right" "$title"; }
+wait_until "$deadline_s" full_screen || fail "F11 did not make the show full screen"
+xdotool key Escape
+expect_exit 0 "--window, Escape"
+[ ! -s "$work/show.err" ] || fail "--window: picshow said something"
+
 # No display reachable: exit code 1, with a short reason.
 free_display=$((${DISPLAY#:} + 1))
 while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do free_display=$((free_display + 1)); done

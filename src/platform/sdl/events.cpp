@@ -38,8 +38,19 @@ bool FromWindowEvent(const SDL_WindowEvent& window, DriverEvent& event) {
   }
 }
 
+// F11 or Alt+Enter, which the driver takes for itself.
+bool IsFullScreenToggle(const SDL_KeyboardEvent& key) {
+  SDL_Scancode code = key.keysym.scancode;
+  bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+  return code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT));
+}
+
 // The driver's event for an SDL event; false for one that means nothing here.
 bool FromSdlEvent(const SDL_Event& sdl, DriverEvent& event) {
+  if (sdl.type == SDL_KEYDOWN && IsFullScreenToggle(sdl.key)) {
+    if (!sdl.key.repeat) ToggleFullScreen();
+    return false;
+  }
   switch (sdl.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

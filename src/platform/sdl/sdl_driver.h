@@ -16,6 +16,11 @@ void NoteFailureText(const std::string& text);
 // The renderer for the show window: SDL's software renderer where OpenGL would run on the CPU
 // (or PICSHOW_PRESENT=software), else an accelerated one with vsync; null when neither comes up.
 SDL_Renderer* CreateShowRenderer(SDL_Window* window);
+// The show in a resizable window of 640x480 rather than on the full screen (picshow --window);
+// set before the window opens.
+void StartInWindow();
+// F11 and Alt+Enter: from the full screen to a window, or back.
+void ToggleFullScreen();
 // An event of the driver's own making, handed out before SDL's.
 void QueueDriverEvent(const DriverEvent& event);
 // Seconds on SDL's high-resolution counter.

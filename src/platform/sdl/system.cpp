@@ -19,9 +19,10 @@ std::string LastError;
 const CommandLineSpec PicshowCommandLine{
     .Program = "picshow",
     .About = "A full-screen picture show with tracker music.",
-    .Options = {DataFolderOption},
+    .Options = {DataFolderOption, {"window", "", "show in a resizable window of 640x480, not on the full screen"}},
     .Details = "Keys: Space opens the menu, Up and Down move its marker, Enter opens a picture and\n"
-               "goes back, Escape quits.\n",
+               "goes back, F11 or Alt+Enter switches between the full screen and a window, Escape\n"
+               "quits.\n",
 };
 
 std::string CommandLineAfterProgram(int argc, char** argv) {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   CommandLine options = ReadCommandLine(PicshowCommandLine, argc, argv);
   if (options.ExitCode >= 0) return ReplyToCommandLine(options);
   if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
+  if (options.Has("window")) StartInWindow();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers turn signals into close requests
   CatchCloseSignals();
   std::string commandLine = CommandLineAfterProgram(argc, argv);

@@ -1,5 +1,6 @@
-// The SDL driver's window and screen: a borderless window made desktop-full-screen, and a
-// streaming texture that the renderer scales to it with the aspect kept.
+// The SDL driver's window and screen: a borderless window made desktop-full-screen (or, with
+// --window, a resizable window), and a streaming texture that the renderer scales to it with
+// the aspect kept.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,6 +12,10 @@
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
+
+constexpr int WindowWidth = 640, WindowHeight = 480;  // --window's size, the show's own
+
+bool StartsInWindow = false;
 
 struct Video {
   SDL_Window* Window = nullptr;
@@ -57,6 +62,18 @@ SDL_Rect CurrentMonitorBounds() {
   }
   SDL_GetDisplayBounds(0, &bounds);
   return bounds;
+}
+
+// Desktop full screen, the window first covering its monitor without a border, so that it
+// fills the screen even where no window manager makes it full screen.
+bool EnterFullScreen(SDL_Window* window) {
+  SDL_Rect monitor{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &monitor) == 0) {
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, monitor.x, monitor.y);
+    SDL_SetWindowSize(window, monitor.w, monitor.h);
+  }
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 double RefreshPeriod(SDL_Window* window) {
@@ -167,9 +184,14 @@ bool DriverStartVideo() {
 // even without a window manager to make it full screen.
 bool DriverOpenWindow(const char* title) {
   if (!DriverStartVideo()) return false;
-  SDL_Rect monitor = CurrentMonitorBounds();
-  TheVideo.Window = SDL_CreateWindow(title, monitor.x, monitor.y, monitor.w, monitor.h,
-                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (StartsInWindow) {
+    TheVideo.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
+                                       WindowHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  } else {
+    SDL_Rect monitor = CurrentMonitorBounds();
+    TheVideo.Window = SDL_CreateWindow(title, monitor.x, monitor.y, monitor.w, monitor.h,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  }
   if (!TheVideo.Window) {
     NoteSdlFailure("no window");
     return false;
@@ -197,7 +219,7 @@ bool DriverTakeScreen() {
       return false;
     }
   }
-  if (SDL_SetWindowFullscreen(video.Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+  if (!StartsInWindow && !EnterFullScreen(video.Window)) {
     NoteSdlFailure("no full screen");
     return false;
   }
@@ -262,6 +284,22 @@ void DriverPresentScreen() {
 bool DriverRestoreScreen() {
   DriverCloseScreen();
   return CreateTexture();
+}
+
+void StartInWindow() { StartsInWindow = true; }
+
+void ToggleFullScreen() {
+  SDL_Window* window = TheVideo.Window;
+  if (!window) return;
+  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+    EnterFullScreen(window);
+    return;
+  }
+  SDL_SetWindowFullscreen(window, 0);
+  SDL_SetWindowBordered(window, SDL_TRUE);
+  SDL_SetWindowResizable(window, SDL_TRUE);
+  SDL_SetWindowSize(window, WindowWidth, WindowHeight);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void DriverShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
