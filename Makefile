@@ -3,7 +3,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install data deps-show deps build-show build-release build-sanitize bench soak clean
+.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-web web serve-web bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
@@ -11,6 +11,8 @@ help:
 	@echo "make install   install picshow, picshow-capture, picshow-demo-data, their man pages and a"
 	@echo "               desktop entry under PREFIX (now $(PREFIX)); DESTDIR is honoured"
 	@echo "make data      only make the default show in $(DATA)/ (DATA=FOLDER for another)"
+	@echo "make web       the show in a web page, in build/web/, with the show in $(DATA)/"
+	@echo "make serve-web make web, then serve build/web/ at http://localhost:8000/"
 	@echo "make bench     the benchmarks"
 	@echo "make soak      HOURS (24 by default) of the show in virtual time: fades, memory, music drift"
 	@echo "make clean     remove build/"
@@ -35,7 +37,7 @@ build-sanitize: deps
 	@cmake --build --preset sanitize -j $(JOBS)
 
 # Both suites run whatever the first one gives; the target fails if either failed.
-test: build-release build-sanitize
+test: build-release build-sanitize build-web
 	@status=0; \
 	ctest --preset release -j $(JOBS) || status=1; \
 	ctest --preset sanitize -j $(JOBS) || status=1; \
@@ -63,3 +65,21 @@ install: deps-show
 
 clean:
 	rm -rf build
+
+# The show compiled for the web, with the browser and the driver of its test.
+build-web: tests/web/node_modules/.package-lock.json
+	@scripts/install-deps web
+	@scripts/web-deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	@scripts/install-deps web
+	@cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+
+# The show in a web page, in build/web/, with the show in $(DATA)/.
+web: build-web data
+	@scripts/web-page $(DATA) build/web
+
+serve-web: web
+	python3 -m http.server --directory build/web 8000

@@ -8,6 +8,14 @@
 
 std::uint32_t ShowTime;
 
+// The pixel loops are compiled for several x86-64 levels and the loader picks one per CPU;
+// other processors get the one plain build.
+#if defined(__x86_64__)
+#define CLONED_FOR_WIDE_VECTORS __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#else
+#define CLONED_FOR_WIDE_VECTORS
+#endif
+
 namespace {
 
 const Picture* LastRendered = nullptr;
@@ -54,7 +62,7 @@ Span CentredSpan(std::uint32_t source, std::uint32_t target) {
 }
 
 // Blue-green-red bytes into FrameBuffer pixels; byte shuffles make the wider clones pay.
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+CLONED_FOR_WIDE_VECTORS
 void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::uint32_t count) {
   for (std::uint32_t x = 0; x < count; ++x) {
     target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
@@ -100,7 +108,7 @@ void StartFade(std::uint32_t& start, std::uint32_t& active) {
 // Red and blue, then green, are scaled in place within the 32-bit word: a level of at most
 // 256 keeps each 16-bit product clear of its neighbour. Wider vectors pay here: the loop reads
 // the frame as well as the picture, and AVX-512 keeps it near the speed of a copy.
-__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+CLONED_FOR_WIDE_VECTORS
 void ScaleEachPixel(const std::uint32_t* pixels, std::uint32_t* frame, int count, std::uint32_t level) {
   for (int i = 0; i < count; ++i) {
     std::uint32_t p = pixels[i];

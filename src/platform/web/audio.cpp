@@ -1,0 +1,87 @@
+// The web driver's audio output: the callback's frames, rendered on the show's thread whenever
+// it yields, queued to an AudioWorklet that plays them. The worklet reports how many frames it
+// has handed to the output and when; the output's latency is the browser's own report.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/audio_clock.h"
+#include "platform/web/web_driver.h"
+
+namespace {
+
+constexpr int Channels = 2;
+constexpr int ChunkFrames = 1024;
+// A quarter of a second queued covers the longest pauses of the page (a picture decoded, a
+// slow frame); the position heard does not depend on it.
+constexpr double QueuedSeconds = 0.25;
+
+struct Audio {
+  int Rate = 0;
+  DriverAudioCallback Callback = nullptr;
+  bool Started = false;
+  std::uint64_t Produced = 0;
+  std::vector<float> Chunk;
+};
+
+Audio TheAudio;
+
+// Opens the page's audio context at `rate` and its worklet; 0 when the browser gives no
+// running output.
+EM_ASYNC_JS(int, PageOpenAudio, (int rate), { return await Module.page.audio.open(rate) ? 1 : 0; });
+EM_JS(void, PageCloseAudio, (), { Module.page.audio.close(); });
+EM_JS(void, PageQueueAudio, (const float* frames, int count), {
+  Module.page.audio.queue(HEAPF32.slice(frames >> 2, (frames >> 2) + 2 * count));
+});
+EM_JS(double, PageAudioConsumed, (), { return Module.page.audio.consumed; });
+EM_JS(double, PageAudioConsumedAt, (), { return Module.page.audio.consumedAt; });
+EM_JS(double, PageAudioNow, (), { return Module.page.audio.now(); });
+EM_JS(double, PageAudioLatency, (), { return Module.page.audio.latency(); });
+
+std::uint64_t Consumed() { return std::uint64_t(PageAudioConsumed()); }
+
+}  // namespace
+
+bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
+  if (!PageOpenAudio(rate)) {
+    NoteFailureText("the browser gives no running audio output");
+    return false;
+  }
+  TheAudio = Audio{};
+  TheAudio.Rate = rate;
+  TheAudio.Callback = callback;
+  TheAudio.Chunk.resize(std::size_t(ChunkFrames) * Channels);
+  return true;
+}
+
+void DriverCloseAudio() {
+  if (!TheAudio.Callback) return;
+  PageCloseAudio();
+  TheAudio = Audio{};
+}
+
+void DriverStartAudio() {
+  TheAudio.Started = true;
+  FeedAudio();
+}
+
+void FeedAudio() {
+  Audio& audio = TheAudio;
+  if (!audio.Started) return;
+  std::uint64_t wanted = Consumed() + std::uint64_t(audio.Rate * QueuedSeconds);
+  while (audio.Produced < wanted) {
+    audio.Callback(audio.Chunk.data(), ChunkFrames);
+    PageQueueAudio(audio.Chunk.data(), ChunkFrames);
+    audio.Produced += ChunkFrames;
+  }
+}
+
+// The worklet hands a block of frames to the output at the context time it reports; those
+// frames and everything the output still holds are heard after the output's latency.
+std::uint64_t DriverAudibleFrame() {
+  Audio& audio = TheAudio;
+  if (!audio.Started) return 0;
+  auto held = std::uint64_t(PageAudioLatency() * audio.Rate);
+  return AudibleFrame(Consumed(), PageAudioConsumedAt(), held, PageAudioNow(), audio.Rate);
+}
