@@ -37,3 +37,6 @@ std::string WhyNoXDisplay();
 // request, and a lost connection to the display ends the process with one line and exit code 3.
 struct SDL_Window;
 void WatchXWindow(SDL_Window* window);
+// Whether a window manager (one that follows the common conventions) looks after `window`'s X
+// display; true on any other video driver.
+bool WindowManagerRuns(SDL_Window* window);

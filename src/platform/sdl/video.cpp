@@ -73,6 +73,8 @@ bool EnterFullScreen(SDL_Window* window) {
     SDL_SetWindowPosition(window, monitor.x, monitor.y);
     SDL_SetWindowSize(window, monitor.w, monitor.h);
   }
+  // Without a window manager nobody acts on the request, which SDL would wait 100 ms for.
+  if (!WindowManagerRuns(window)) return true;
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 

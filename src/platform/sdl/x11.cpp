@@ -2,6 +2,7 @@
 // show in order when its window or the whole display goes away under it.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -95,4 +96,22 @@ void WatchXWindow(SDL_Window* window) {
   XErrorHandler previous = XSetErrorHandler(OnXError);
   if (previous != OnXError) SdlErrorHandler = previous;
   XSetIOErrorHandler(OnXConnectionLost);
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* value = nullptr;
+  bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                  &count, &remaining, &value) == Success &&
+               count == 1;
+  if (value) XFree(value);
+  return found;
 }
