@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,7 +177,8 @@ TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
   EXPECT_EQ(rows[76].picture, "menu") << "the menu fades out after Enter";
   EXPECT_EQ(rows[170].picture, "3");
   EXPECT_EQ(rows[170].level, 256u);
-  EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), 44 + 6u * FixtureRate * 8) << "six seconds of audio";
+  EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), WavHeader(FixtureRate, 0).size() + 6u * FixtureRate * 8)
+      << "six seconds of audio";
 }
 
 TEST(Capture, WithoutADurationItEndsWhereTheMusicFirstRepeats) {
@@ -234,6 +236,69 @@ TEST(Capture, BadArgumentsExitWithTwoAndSayWhy) {
     EXPECT_EQ(result.exitCode, 2) << c.arguments;
     EXPECT_NE(result.said.find(c.says), std::string::npos) << c.arguments << ": " << result.said;
     EXPECT_NE(result.said.find("\nusage: picshow-capture"), std::string::npos) << c.arguments << ": " << result.said;
+  }
+}
+
+// ---- the WAV header ----
+
+std::uint64_t LittleEndianAt(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[at + std::size_t(i)];
+  return value;
+}
+
+std::string TagAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return std::string(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + 4));
+}
+
+TEST(Wav, PastRiffsLimitTheHeaderIsRf64WithTheSizesInDs64) {
+  constexpr std::uint64_t HeaderAndSizes = 72;  // what the RIFF size counts besides the samples
+  struct {
+    std::uint64_t dataBytes, limit;
+    bool rf64;
+  } cases[] = {
+      {1000, 0xFFFFFFFF, false},
+      {0xFFFFFFFF - HeaderAndSizes, 0xFFFFFFFF, false},
+      {0xFFFFFFFF - HeaderAndSizes + 8, 0xFFFFFFFF, true},
+      {30'500'000'000, 0xFFFFFFFF, true},  // a day at 44.1 kHz
+      {1000, 1000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dataBytes);
+    std::vector<std::uint8_t> header = WavHeader(44100, c.dataBytes, c.limit);
+    ASSERT_EQ(header.size(), WavHeader(44100, 0).size()) << "the final header replaces the first in place";
+    EXPECT_EQ(TagAt(header, 0), c.rf64 ? "RF64" : "RIFF");
+    EXPECT_EQ(TagAt(header, 12), c.rf64 ? "ds64" : "JUNK");
+    EXPECT_EQ(TagAt(header, header.size() - 8), "data");
+    std::uint64_t riffSize = c.rf64 ? LittleEndianAt(header, 20, 8) : LittleEndianAt(header, 4, 4);
+    std::uint64_t dataSize = c.rf64 ? LittleEndianAt(header, 28, 8) : LittleEndianAt(header, header.size() - 4, 4);
+    EXPECT_EQ(riffSize, c.dataBytes + HeaderAndSizes);
+    EXPECT_EQ(dataSize, c.dataBytes);
+    if (c.rf64) {
+      EXPECT_EQ(LittleEndianAt(header, 4, 4), 0xFFFFFFFFu);
+      EXPECT_EQ(LittleEndianAt(header, header.size() - 4, 4), 0xFFFFFFFFu);
+      EXPECT_EQ(LittleEndianAt(header, 36, 8), c.dataBytes / 8) << "stereo frames";
+    }
+  }
+}
+
+TEST(Wav, FfmpegReadsEveryFrameOfBothForms) {
+  std::vector<float> samples(2 * 300);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = float(i % 50) / 50.0f;
+  const std::uint64_t bytes = samples.size() * sizeof(float);
+  for (std::uint64_t limit : {std::uint64_t(0xFFFFFFFF), bytes}) {
+    std::string path = TempPath("form.wav"), decoded = TempPath("form.f32");
+    {
+      std::vector<std::uint8_t> header = WavHeader(44100, bytes, limit);
+      std::ofstream file(path, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+      file.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
+    }
+    std::string command = "ffmpeg -v error -y -i " + path + " -f f32le -c:a pcm_f32le " + decoded;
+    ASSERT_EQ(std::system(command.c_str()), 0) << limit;
+    std::string read = ReadAll(decoded);
+    EXPECT_EQ(read.size(), bytes) << limit;
+    EXPECT_EQ(std::memcmp(read.data(), samples.data(), std::min<std::size_t>(read.size(), bytes)), 0) << limit;
   }
 }
 

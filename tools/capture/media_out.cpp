@@ -32,23 +32,12 @@ std::string WavBeside(const std::string& path) {
 
 // ---- WAV: stereo 32-bit float, the player's own samples; sizes filled in when it is closed ----
 
-void PutLittleEndian(std::FILE* file, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(int(value >> (8 * i) & 0xFF), file);
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(std::uint8_t(value >> (8 * i) & 0xFF));
 }
 
-void WriteWavHeader(std::FILE* file, int sampleRate, std::uint32_t dataBytes) {
-  std::fputs("RIFF", file);
-  PutLittleEndian(file, 36 + dataBytes, 4);
-  std::fputs("WAVEfmt ", file);
-  PutLittleEndian(file, 16, 4);
-  PutLittleEndian(file, 3, 2);  // IEEE float
-  PutLittleEndian(file, 2, 2);  // channels
-  PutLittleEndian(file, sampleRate, 4);
-  PutLittleEndian(file, sampleRate * 8, 4);
-  PutLittleEndian(file, 8, 2);
-  PutLittleEndian(file, 32, 2);
-  std::fputs("data", file);
-  PutLittleEndian(file, dataBytes, 4);
+void PutTag(std::vector<std::uint8_t>& bytes, const char* tag) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(tag[i]));
 }
 
 // ---- ffmpeg, spawned with its own process group so that Ctrl-C reaches only us ----
@@ -124,9 +113,37 @@ struct MediaOut {
   pid_t encoder = -1;
   std::string videoPath, audioPath;  // what ffmpeg muxes at the end
   std::FILE* audio = nullptr;
-  std::uint32_t audioBytes = 0;
+  std::uint64_t audioBytes = 0;
   bool failed = false;
 };
+
+std::vector<std::uint8_t> WavHeader(int sampleRate, std::uint64_t dataBytes, std::uint64_t riffLimit) {
+  constexpr std::uint64_t SizesSize = 28, FormatSize = 16;
+  std::uint64_t riffSize = 4 + (8 + SizesSize) + (8 + FormatSize) + 8 + dataBytes;
+  bool large = riffSize > riffLimit;
+  std::vector<std::uint8_t> bytes;
+  PutTag(bytes, large ? "RF64" : "RIFF");
+  PutLittleEndian(bytes, large ? 0xFFFFFFFF : riffSize, 4);
+  PutTag(bytes, "WAVE");
+  // The 64-bit sizes, or as much room kept for them.
+  PutTag(bytes, large ? "ds64" : "JUNK");
+  PutLittleEndian(bytes, SizesSize, 4);
+  PutLittleEndian(bytes, large ? riffSize : 0, 8);
+  PutLittleEndian(bytes, large ? dataBytes : 0, 8);
+  PutLittleEndian(bytes, large ? dataBytes / 8 : 0, 8);  // frames of two 4-byte samples
+  PutLittleEndian(bytes, 0, 4);                          // no further chunk sizes
+  PutTag(bytes, "fmt ");
+  PutLittleEndian(bytes, FormatSize, 4);
+  PutLittleEndian(bytes, 3, 2);  // IEEE float
+  PutLittleEndian(bytes, 2, 2);  // channels
+  PutLittleEndian(bytes, std::uint64_t(sampleRate), 4);
+  PutLittleEndian(bytes, std::uint64_t(sampleRate) * 8, 4);
+  PutLittleEndian(bytes, 8, 2);
+  PutLittleEndian(bytes, 32, 2);
+  PutTag(bytes, "data");
+  PutLittleEndian(bytes, large ? 0xFFFFFFFF : dataBytes, 4);
+  return bytes;
+}
 
 MediaKind MediaKindOf(const std::string& path) {
   std::string extension = LowerCase(Extension(path));
@@ -188,7 +205,8 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
     MediaClose(out, error);
     return nullptr;
   }
-  WriteWavHeader(out->audio, sampleRate, 0);
+  std::vector<std::uint8_t> header = WavHeader(sampleRate, 0);
+  std::fwrite(header.data(), 1, header.size(), out->audio);
   return out;
 }
 
@@ -205,7 +223,7 @@ bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch) {
 bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples) {
   if (samples.empty()) return !out->failed;
   std::fwrite(samples.data(), sizeof samples[0], samples.size(), out->audio);  // little-endian host
-  out->audioBytes += std::uint32_t(samples.size() * sizeof samples[0]);
+  out->audioBytes += samples.size() * sizeof samples[0];
   out->failed |= std::ferror(out->audio) != 0;
   return !out->failed;
 }
@@ -214,7 +232,8 @@ bool MediaClose(MediaOut* out, std::string& error) {
   bool ok = !out->failed;
   if (out->audio) {
     std::rewind(out->audio);
-    WriteWavHeader(out->audio, out->sampleRate, out->audioBytes);
+    std::vector<std::uint8_t> header = WavHeader(out->sampleRate, out->audioBytes);
+    std::fwrite(header.data(), 1, header.size(), out->audio);
     ok &= std::fclose(out->audio) == 0;
   }
   if (out->video) ok &= std::fclose(out->video) == 0;

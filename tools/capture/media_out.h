@@ -27,5 +27,9 @@ bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch);
 bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples);
 // Finishes the files; false with the reason when something could not be written.
 bool MediaClose(MediaOut* out, std::string& error);
+// The header of a stereo 32-bit float WAV of `dataBytes` bytes of samples: RIFF, with room
+// kept for 64-bit sizes, while its size fits `riffLimit` (RIFF's 32 bits); else RF64 with them.
+// Both are as long, so the header written when the length is known replaces the first one.
+std::vector<std::uint8_t> WavHeader(int sampleRate, std::uint64_t dataBytes, std::uint64_t riffLimit = 0xFFFFFFFF);
 // Whether ffmpeg can be run.
 bool FfmpegAvailable();
