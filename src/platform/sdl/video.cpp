@@ -15,7 +15,7 @@ namespace {
 
 constexpr int WindowWidth = 640, WindowHeight = 480;  // --window's size, the show's own
 
-bool StartsInWindow = false;
+bool InWindow = false;  // in a window rather than on the full screen: --window, or F11 since
 
 struct Video {
   SDL_Window* Window = nullptr;
@@ -73,6 +73,7 @@ bool EnterFullScreen(SDL_Window* window) {
     SDL_SetWindowPosition(window, monitor.x, monitor.y);
     SDL_SetWindowSize(window, monitor.w, monitor.h);
   }
+  InWindow = false;
   // Without a window manager nobody acts on the request, which SDL would wait 100 ms for.
   if (!WindowManagerRuns(window)) return true;
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
@@ -186,7 +187,7 @@ bool DriverStartVideo() {
 // even without a window manager to make it full screen.
 bool DriverOpenWindow(const char* title) {
   if (!DriverStartVideo()) return false;
-  if (StartsInWindow) {
+  if (InWindow) {
     TheVideo.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
                                        WindowHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   } else {
@@ -221,7 +222,7 @@ bool DriverTakeScreen() {
       return false;
     }
   }
-  if (!StartsInWindow && !EnterFullScreen(video.Window)) {
+  if (!InWindow && !EnterFullScreen(video.Window)) {
     NoteSdlFailure("no full screen");
     return false;
   }
@@ -288,15 +289,16 @@ bool DriverRestoreScreen() {
   return CreateTexture();
 }
 
-void StartInWindow() { StartsInWindow = true; }
+void StartInWindow() { InWindow = true; }
 
 void ToggleFullScreen() {
   SDL_Window* window = TheVideo.Window;
   if (!window) return;
-  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+  if (InWindow) {
     EnterFullScreen(window);
     return;
   }
+  InWindow = true;
   SDL_SetWindowFullscreen(window, 0);
   SDL_SetWindowBordered(window, SDL_TRUE);
   SDL_SetWindowResizable(window, SDL_TRUE);
