@@ -70,8 +70,9 @@ bool TimelineStep(std::uint32_t order) {
 }  // namespace
 
 Picture& Shown(Picture* slot) {
-  static Picture blank;
-  return slot ? *slot : blank;
+  if (slot) return *slot;
+  static Picture blank;  // made only when needed: it takes a frame's worth of memory
+  return blank;
 }
 
 void UpdateShowTime() { ShowTime = GetTickCount() - StartTick; }

@@ -114,7 +114,10 @@ bool CreateTexture() {
 // Presents the texture; when the driver ignores vsync the refresh rate still caps the pace.
 void Present() {
   Video& video = TheVideo;
-  SDL_RenderClear(video.Renderer);
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(video.Renderer, &outputWidth, &outputHeight);
+  // At 1:1 the copy covers every pixel, and clearing first would cost a pass over the frame.
+  if (outputWidth != video.Width || outputHeight != video.Height) SDL_RenderClear(video.Renderer);
   SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
   SDL_RenderPresent(video.Renderer);
   double earliest = video.LastPresent + video.RefreshPeriod;
