@@ -4,15 +4,21 @@
 //                                          assignments for the script
 //   picshow-e2e-kit pixels FILE.xwd X Y... prints the colour of each pixel as rrggbb
 //   picshow-e2e-kit close WINDOW           asks the window to close, as a window manager does
+//   picshow-e2e-kit watch FILE             samples the screen's centre pixel until the screen goes,
+//                                          a line "milliseconds rrggbb" into FILE at each change:
+//                                          a frame log for a program that writes none
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "canvas.h"
@@ -158,6 +164,35 @@ int RequestClose(const char* windowText) {
   return sent ? 0 : 1;
 }
 
+int ScreenGone(Display*) { std::exit(0); }
+
+int WatchCentre(const char* path) {
+  Display* display = XOpenDisplay(nullptr);
+  std::FILE* log = std::fopen(path, "w");
+  if (!display || !log) return 1;
+  XSetIOErrorHandler(ScreenGone);
+  Window root = DefaultRootWindow(display);
+  int x = DisplayWidth(display, DefaultScreen(display)) / 2, y = DisplayHeight(display, DefaultScreen(display)) / 2;
+  const auto start = std::chrono::steady_clock::now();
+  long previous = -1;
+  for (;;) {
+    XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 1;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    auto colour = long(Channel(std::uint32_t(pixel), std::uint32_t(image->red_mask)) << 16 |
+                       Channel(std::uint32_t(pixel), std::uint32_t(image->green_mask)) << 8 |
+                       Channel(std::uint32_t(pixel), std::uint32_t(image->blue_mask)));
+    XDestroyImage(image);
+    if (colour != previous) {
+      auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      std::fprintf(log, "%lld %06lx\n", static_cast<long long>(elapsed.count()), colour);
+      std::fflush(log);
+      previous = colour;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +201,8 @@ int main(int argc, char** argv) {
   if (command == "values" && argc == 2) return PrintValues();
   if (command == "pixels" && argc >= 3) return PrintPixels(argc - 3, argv + 3, argv[2]);
   if (command == "close" && argc == 3) return RequestClose(argv[2]);
-  std::fprintf(stderr, "usage: picshow-e2e-kit data FOLDER | values | pixels FILE.xwd X Y... | close WINDOW\n");
+  if (command == "watch" && argc == 3) return WatchCentre(argv[2]);
+  std::fprintf(stderr,
+               "usage: picshow-e2e-kit data FOLDER | values | pixels FILE.xwd X Y... | close WINDOW | watch FILE\n");
   return 2;
 }

@@ -3,7 +3,8 @@
 # picshow writes when PICSHOW_FRAME_LOG names a file (one line a presented frame: milliseconds
 # and the centre pixel); still pictures, the marker among them, from screenshots. Nothing is
 # decided by a fixed sleep: every check waits for its condition up to a generous deadline.
-# Sourced by a test script with `picshow` and `kit` set.
+# Sourced by a test script with `picshow` and `kit` set; `launcher` may name what runs picshow,
+# and `cleanup_steps` gets commands for the end.
 
 # The colours of the test pictures and the menu's geometry, as the show and the kit know them.
 eval "$("$kit" values)"
@@ -14,8 +15,13 @@ work=$(mktemp -d)
 xvfb_pid=""
 show_pid=""
 
+[ -v launcher ] || launcher=()
+cleanup_steps=()
+
 cleanup() {
+  local step
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+  for step in "${cleanup_steps[@]}"; do eval "$step"; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -145,7 +151,7 @@ start_show() {
   while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
   [ $# -gt 0 ] && shift && arguments=("$@")
   rm -f "$work/show.err" "$frame_log"
-  (cd "$work/show" && exec env PICSHOW_FRAME_LOG="$frame_log" "${environment[@]}" "$picshow" "${arguments[@]}" \
+  (cd "$work/show" && exec env PICSHOW_FRAME_LOG="$frame_log" "${environment[@]}" "${launcher[@]}" "$picshow" "${arguments[@]}" \
     2>"$work/show.err") &
   show_pid=$!
 }
@@ -186,4 +192,11 @@ start_virtual_screen() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   [ -d "$work/show/data" ] || "$kit" data "$work/show/data" || fail "no test data"
+}
+
+# A display number that no X server has.
+free_display() {
+  local number=$((${DISPLAY#:} + 1))
+  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+  echo ":$number"
 }

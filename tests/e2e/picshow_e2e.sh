@@ -84,9 +84,7 @@ expect_exit 0 "--window, Escape"
 [ ! -s "$work/show.err" ] || fail "--window: picshow said something"
 
 # No display reachable: exit code 1, with a short reason.
-free_display=$((${DISPLAY#:} + 1))
-while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do free_display=$((free_display + 1)); done
-start_show DISPLAY=":$free_display" SDL_AUDIODRIVER=dummy
+start_show DISPLAY="$(free_display)" SDL_AUDIODRIVER=dummy
 expect_exit 1 "no display"
 lines=$(wc -l <"$work/show.err")
 [ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "no display: $lines lines on stderr, expected one or two"
