@@ -51,7 +51,9 @@ void CreateDisplayWindow(const char* name) {
   DisplayWindowClass.lpfnWndProc = WindowProc;
   DisplayWindowClass.lpszClassName = name;
   RegisterClassA(&DisplayWindowClass);
-  DisplayWindow = CreateWindowExA(0, name, name, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+  // Visible from the start: some window systems show a full-screen surface, and send keys, only
+  // through a visible window.
+  DisplayWindow = CreateWindowExA(0, name, name, WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
                                   nullptr, nullptr);
 }
 
@@ -112,7 +114,7 @@ int InitDisplay(const char* name, int width, int height) {
   return 1;
 }
 
-LRESULT WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       EndProgram();

@@ -22,6 +22,6 @@ extern WNDCLASSA DisplayWindowClass;
 // 0 when any step failed (nothing acquired is released then).
 int InitDisplay(const char* name, int width, int height);
 // The show window's procedure: activation, cursor, and the orderly end on Escape or close.
-LRESULT WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
 // Releases the display, the window, the surface module and the sound library.
 void ShutdownDisplay();

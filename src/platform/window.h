@@ -1,21 +1,38 @@
 // Window system: the show window and its messages, keyboard state, the millisecond clock,
 // run-time modules and process exit. Implemented once, in core/window_system.cpp, over the
-// driver that the program is linked with (driver.h).
+// driver that the program is linked with (driver.h). On Windows it is the system's own, and
+// this header gives the show the system's declarations instead.
 //
 // Conventions for this header: handles are opaque pointers and null means "none"; calls that
 // report success return nonzero for success and 0 for failure.
 #pragma once
 #include <cstdint>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max stay usable
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+
+// The calling convention of the program's entry and of window procedures: Windows' own on
+// 32-bit x86, the compiler's default elsewhere.
+#define WINAPI
+#define CALLBACK
+
 struct WindowRecord;
 struct ModuleRecord;
 using HWND = WindowRecord*;
 using HMODULE = ModuleRecord*;
 using HCURSOR = void*;
+using HINSTANCE = void*;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
-using WNDPROC = LRESULT (*)(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+using WNDPROC = LRESULT(CALLBACK*)(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
 using FARPROC = void (*)();  // an entry of a run-time module; cast to its real type before calling
 
 struct WNDCLASSA {
@@ -47,6 +64,7 @@ constexpr std::uint32_t WM_SETCURSOR = 0x0020;
 constexpr std::uint32_t WM_NCCREATE = 0x0081;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WS_POPUP = 0x80000000;
+constexpr std::uint32_t WS_VISIBLE = 0x10000000;
 constexpr std::uint32_t PM_REMOVE = 1;
 
 constexpr int VK_RETURN = 0x0D;
@@ -57,7 +75,7 @@ constexpr int VK_DOWN = 0x28;
 
 // The program's entry, defined by the program: the host's process start-up calls it once and
 // ends the process with its result.
-int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand);
 
 // Display set-up registers the show window's class once; the result is an atom, 0 on failure.
 std::uint16_t RegisterClassA(const WNDCLASSA* windowClass);
@@ -103,3 +121,5 @@ FARPROC GetProcAddress(HMODULE module, const char* name);
 int FreeLibrary(HMODULE module);
 // The window procedure ends the process with this exit code after shutdown; never returns.
 [[noreturn]] void ExitProcess(std::uint32_t exitCode);
+
+#endif  // _WIN32

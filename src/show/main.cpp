@@ -1,4 +1,4 @@
 #include "platform/window.h"
 #include "show/show.h"
 
-int WinMain(void*, void*, char*, int) { return RunShow(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, char*, int) { return RunShow(); }

@@ -40,7 +40,7 @@ TEST(InitDisplay, TakesTheFirstOfEverythingOnAWillingDisplay) {
                    CallText(PlatformCall::GetProcAddress, "DirectDrawCreate"),
                    CallText(PlatformCall::DirectDrawCreate, nullptr, nullptr),
                    CallText(PlatformCall::RegisterClassA, " "),
-                   CallText(PlatformCall::CreateWindowExA, Hex{0}, " ", " ", Hex{WS_POPUP}, 0, 0, 0, 0, nullptr,
+                   CallText(PlatformCall::CreateWindowExA, Hex{0}, " ", " ", Hex{WS_POPUP | WS_VISIBLE}, 0, 0, 0, 0, nullptr,
                             nullptr, nullptr, nullptr),
                    CallText(PlatformCall::SetCooperativeLevel, AWindow, Hex{Exclusive}), DisplayMode(32),
                    ChainRequest(2), CallText(PlatformCall::GetAttachedSurface, Hex{DDSCAPS_BACKBUFFER}),
