@@ -3,7 +3,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-web web serve-web bench soak clean
+.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-web web serve-web bench-web bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
@@ -13,7 +13,7 @@ help:
 	@echo "make data      only make the default show in $(DATA)/ (DATA=FOLDER for another)"
 	@echo "make web       the show in a web page, in build/web/, with the show in $(DATA)/"
 	@echo "make serve-web make web, then serve build/web/ at http://localhost:8000/"
-	@echo "make bench     the benchmarks"
+	@echo "make bench     the benchmarks (make bench-web: the web page's size, start and CPU)"
 	@echo "make soak      HOURS (24 by default) of the show in virtual time: fades, memory, music drift"
 	@echo "make clean     remove build/"
 
@@ -80,6 +80,10 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 # The show in a web page, in build/web/, with the show in $(DATA)/.
 web: build-web data
 	@scripts/web-page $(DATA) build/web
+
+# The web build's download size, start-up time and CPU in headless Chromium.
+bench-web: web
+	node bench/web_measure.mjs build/web
 
 serve-web: web
 	python3 -m http.server --directory build/web 8000

@@ -6,11 +6,11 @@
 // decided by a fixed sleep: every check waits for its condition up to a generous deadline.
 // Usage: node picshow_web.mjs CHROMIUM PAGE_FOLDER DATA_FOLDER, with the kit's values in the
 // environment.
-import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
-import http from 'node:http';
+import { cp, mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 const [browserPath, pageFolder, dataFolder] = process.argv.slice(2);
 const value = (name) => parseInt(process.env[name], 16);
@@ -36,25 +36,6 @@ async function waitFor(what, condition) {
     if (Date.now() > deadline) throw new Error(what);
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
-}
-
-// ---- the page's own files, served on the loopback ----
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain' };
-
-function serve(folder) {
-  const server = http.createServer(async (request, response) => {
-    const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://page').pathname)).replace(/^\/+/, '');
-    try {
-      const bytes = await readFile(path.join(folder, name));
-      response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-      response.end(bytes);
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // ---- what the page shows ----
