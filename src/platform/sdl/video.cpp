@@ -29,6 +29,8 @@ struct Video {
   int LockedPitch = 0;
   std::FILE* FrameLog = nullptr;  // PICSHOW_FRAME_LOG: the centre pixel of every presented frame
   std::uint32_t LoggedCentre = 0;
+  bool KeepsOutput = false;  // a software renderer: what it drew stays until drawn over
+  int ClearedWidth = 0, ClearedHeight = 0;  // the output size last cleared whole
 };
 
 Video TheVideo;
@@ -111,13 +113,22 @@ bool CreateTexture() {
   return video.Texture != nullptr;
 }
 
+// Whether the output must be cleared before the picture is copied in: not at 1:1, where the
+// copy covers every pixel, nor around a scaled picture on a software renderer once that size
+// was cleared (a GPU's back buffer must be cleared every frame). A clear is a pass over the screen.
+bool NeedsClear(Video& video) {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(video.Renderer, &width, &height);
+  if (width == video.Width && height == video.Height) return false;
+  if (video.KeepsOutput && width == video.ClearedWidth && height == video.ClearedHeight) return false;
+  video.ClearedWidth = width, video.ClearedHeight = height;
+  return true;
+}
+
 // Presents the texture; when the driver ignores vsync the refresh rate still caps the pace.
 void Present() {
   Video& video = TheVideo;
-  int outputWidth = 0, outputHeight = 0;
-  SDL_GetRendererOutputSize(video.Renderer, &outputWidth, &outputHeight);
-  // At 1:1 the copy covers every pixel, and clearing first would cost a pass over the frame.
-  if (outputWidth != video.Width || outputHeight != video.Height) SDL_RenderClear(video.Renderer);
+  if (NeedsClear(video)) SDL_RenderClear(video.Renderer);
   SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
   SDL_RenderPresent(video.Renderer);
   double earliest = video.LastPresent + video.RefreshPeriod;
@@ -224,6 +235,8 @@ bool DriverTakeScreen() {
       NoteSdlFailure("no renderer");
       return false;
     }
+    SDL_RendererInfo info{};
+    video.KeepsOutput = SDL_GetRendererInfo(video.Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
   if (!InWindow && !EnterFullScreen(video.Window)) {
     NoteSdlFailure("no full screen");
