@@ -48,9 +48,13 @@
     canvas.style.height = `${canvas.height * scale}px`;
   }
 
+  // In full screen the browser keeps Escape to itself unless the page locks it: locked, a
+  // press reaches the show, which ends and so leaves full screen (holding it still leaves).
   function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => say('full screen was refused'));
+    if (document.fullscreenElement) return document.exitFullscreen();
+    document.documentElement.requestFullscreen().then(() => {
+      if (navigator.keyboard) navigator.keyboard.lock(['Escape']).catch(() => say('Escape only leaves full screen here'));
+    }, () => say('full screen was refused'));
   }
 
   // ---- the show's files ----

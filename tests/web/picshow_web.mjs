@@ -1,6 +1,7 @@
 // The web build of picshow in headless Chromium, on the end-to-end test's data: the start
 // prompt, the title fading in, the music running and moving the show on, the menu and its
-// marker, a chosen picture through black, Escape, and a folder dropped on the page. Fades are
+// marker, a chosen picture through black, full screen and Escape, and a folder dropped on the
+// page. Fades are
 // judged from the page's frame log (?framelog: the centre colour of every frame drawn); still
 // pictures and the marker from screenshots, pixel-exact where the desktop test is. Nothing is
 // decided by a fixed sleep: every check waits for its condition up to a generous deadline.
@@ -127,8 +128,12 @@ async function checkShow(browser, url) {
   const darkest = Math.min(...transition.slice(0, transition.findIndex((colour) => near(colour, third))).map(level));
   if (!(darkest < 24)) throw new Error(`the chosen picture came without a fade through black (darkest level ${darkest})`);
 
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('KeyF');
+  await waitFor('F did not switch to full screen', fullScreen);
   await page.keyboard.press('Escape');
   await waitFor('Escape did not end the show', async () => await phase(page) === 'ended');
+  await waitFor('Escape did not leave full screen', async () => !await fullScreen());
   if (!await page.$eval('#prompt', (prompt) => !prompt.hidden && prompt.textContent === 'show ended')) {
     throw new Error('no "show ended" on the page');
   }
