@@ -55,11 +55,14 @@ wait_until "$deadline_s" centre_is "$second" || fail "the second picture did not
 "$kit" close "$(show_window)" || fail "cannot send the close request"
 expect_exit 0 "close request"
 
-# SIGTERM is an orderly end too.
-start_show SDL_AUDIODRIVER=dummy
+# SIGTERM is an orderly end too. Here ALSA has no such card, and the Wayland client no runtime
+# folder: their own lines stay off the terminal, where picshow's one line says what happened.
+start_show SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR="$work/none-such"
 wait_until "$deadline_s" centre_is "$title" || fail "the title did not show"
 kill -TERM "$show_pid"
 expect_exit 0 "SIGTERM"
+[ "$(grep -vc '^picshow: ' "$work/show.err")" -eq 0 ] || fail "lines not from picshow on stderr"
+[ "$(wc -l <"$work/show.err")" -eq 1 ] || fail "expected one line about the missing sound card"
 
 # --help answers without a display.
 help=$(DISPLAY= "$picshow" --help) || fail "--help: exit code $?"
@@ -88,5 +91,6 @@ start_show DISPLAY="$(free_display)" SDL_AUDIODRIVER=dummy
 expect_exit 1 "no display"
 lines=$(wc -l <"$work/show.err")
 [ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "no display: $lines lines on stderr, expected one or two"
+grep -q "picshow-capture renders the show" "$work/show.err" || fail "no display: no word of picshow-capture"
 
 echo "picshow end to end: all checks passed"

@@ -39,7 +39,7 @@ bool DeviceHoldsABuffer() {
 }  // namespace
 
 bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
     NoteSdlFailure("no audio");
     return false;
   }
@@ -52,7 +52,8 @@ bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
   SDL_AudioSpec obtained{};
   TheAudio.Callback = callback;
   TheAudio.Rate = rate;
-  TheAudio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  TheAudio.Device =
+      WithLibraryLinesHidden([&] { return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0); });
   if (TheAudio.Device == 0) {
     NoteSdlFailure("no audio device");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -21,6 +21,18 @@ SDL_Renderer* CreateShowRenderer(SDL_Window* window);
 void StartInWindow();
 // F11 and Alt+Enter: from the full screen to a window, or back.
 void ToggleFullScreen();
+// The result of `call`, made with the standard error on /dev/null: the system libraries under
+// SDL (the Wayland client, ALSA) print lines of their own there when a display or a sound card
+// is missing, where picshow's own line says what happened.
+int HideStandardError();
+void RestoreStandardError(int saved);
+template <class Call>
+auto WithLibraryLinesHidden(Call call) {
+  int saved = HideStandardError();
+  auto result = call();
+  RestoreStandardError(saved);
+  return result;
+}
 // An event of the driver's own making, handed out before SDL's.
 void QueueDriverEvent(const DriverEvent& event);
 // Seconds on SDL's high-resolution counter.

@@ -2,7 +2,11 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -35,6 +39,23 @@ std::string CommandLineAfterProgram(int argc, char** argv) {
 }
 
 }  // namespace
+
+int HideStandardError() {
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nowhere >= 0) {
+    dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
+  }
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
 
 void NoteFailureText(const std::string& text) { LastError = text; }
 void NoteSdlFailure(const std::string& what) { LastError = what + ": " + SDL_GetError(); }

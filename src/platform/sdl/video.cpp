@@ -177,8 +177,9 @@ void LogPresentedFrame() {
 // SDL_VIDEODRIVER.
 bool DriverStartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  auto initVideo = [] { return WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }); };
   if (std::getenv("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (initVideo() == 0) return true;
     NoteSdlFailure("no display");
     return false;
   }
@@ -186,10 +187,11 @@ bool DriverStartVideo() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   // A server started just before picshow may not take connections yet.
   constexpr std::uint32_t RetryMs = 20;
-  for (std::uint32_t waited = 0; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; waited += RetryMs) {
+  for (std::uint32_t waited = 0; initVideo() != 0; waited += RetryMs) {
     if (!XServerStarting(waited)) {
       std::string noX = WhyNoXDisplay();
-      NoteFailureText(noX.empty() ? "none of the video drivers " + drivers + " could start" : noX);
+      NoteFailureText((noX.empty() ? "none of the video drivers " + drivers + " could start" : noX) +
+                      "; picshow-capture renders the show into a video file without a screen");
       return false;
     }
     SDL_Delay(RetryMs);
