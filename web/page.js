@@ -12,6 +12,7 @@
   const showKeys = new Set(['Space', 'Enter', 'NumpadEnter', 'ArrowUp', 'ArrowDown', 'Numpad8', 'Numpad2', 'Escape']);
   const dataFolder = '/data';
   const largestFile = 64 << 20;  // a show's picture or module is far smaller
+  const largestDrop = 256 << 20;
   const showFileName = /\.(jpg|mo3)$/;
 
   // What a test or a curious user can read: the phase ('prompt', 'loading', 'running', 'ended'),
@@ -85,14 +86,23 @@
   }
 
   // The dropped files that the show could open, by name; a folder is searched all the way down.
+  // Only so much is read: one file of a name, none too large, and a limit on them all together.
   async function droppedShowFiles(transfer) {
     const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
     const files = entries.length ? (await Promise.all(entries.map(entryFiles))).flat() : [...transfer.files];
-    const wanted = files.filter((file) => showFileName.test(file.name));
-    for (const file of wanted.filter((file) => file.size > largestFile)) say(`${file.name}: too large for a show file, left out`);
-    return Promise.all(wanted.filter((file) => file.size <= largestFile)
-      .map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+    const taken = new Map();
+    let total = 0;
+    for (const file of files.filter((file) => showFileName.test(file.name))) {
+      if (taken.has(file.name)) say(`${file.name}: dropped twice, the first one is shown`);
+      else if (file.size > largestFile || total + file.size > largestDrop) say(`${file.name}: too large, left out`);
+      else {
+        taken.set(file.name, file);
+        total += file.size;
+      }
+    }
+    return Promise.all([...taken.values()].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
   }
+
 
   // ---- the audio output ----
 
