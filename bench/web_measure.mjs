@@ -1,6 +1,7 @@
 // The web build's figures (make bench-web): the page's download size, how long it takes from
 // the first click to the first picture, and the CPU that headless Chromium spends while the show
-// runs at the display's pace, measured from the browser's processes in /proc. The machine is
+// runs at the display's pace: the page's main thread as the browser counts it, and all the
+// browser's processes from /proc. The machine is
 // measured as it is: a busy one gives high figures.
 // Usage: node bench/web_measure.mjs [PAGE_FOLDER]   (default build/web)
 import { readdir, readFile, stat } from 'node:fs/promises';
@@ -92,17 +93,23 @@ async function running() {
     const firstFrameMs = Date.now() - clickStart;
     await new Promise((resolve) => setTimeout(resolve, 3000));  // past the start and the first fade
     const process = browser.process();
+    const session = await page.createCDPSession();
+    await session.send('Performance.enable');
+    const busySeconds = async () => (await session.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'TaskDuration').value;
+    const busyBefore = await busySeconds();
     const framesBefore = await page.evaluate(() => window.picshow.frameLog.length);
     const cpuBefore = await treeCpuSeconds(process.pid);
     const wallStart = Date.now();
     await new Promise((resolve) => setTimeout(resolve, measureMs));
     const cpu = (await treeCpuSeconds(process.pid)) - cpuBefore;
+    const busy = (await busySeconds()) - busyBefore;
     const wall = (Date.now() - wallStart) / 1000;
     const frames = await page.evaluate(() => window.picshow.frameLog.length) - framesBefore;
     console.log('the page in headless Chromium');
     row('page load to the start prompt (wasm compiled)', promptMs, 'ms');
     row('first click to the first frame (files loaded)', firstFrameMs, 'ms');
     row('frames a second while the show runs', frames / wall, 'fps');
+    row('the page\'s main thread busy (the show and the page)', 100 * busy / wall, '% of the time');
     row('CPU of all the browser\'s processes', 100 * cpu / wall, '% of a core');
   } finally {
     await browser.close();
