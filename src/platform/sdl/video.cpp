@@ -31,6 +31,8 @@ struct Video {
   std::uint32_t LoggedCentre = 0;
   bool KeepsOutput = false;  // a software renderer: what it drew stays until drawn over
   int ClearedWidth = 0, ClearedHeight = 0;  // the output size last cleared whole
+  SDL_Surface* LockedSurface = nullptr;     // the window's own memory, when locked instead of the texture
+  bool DrewDirectly = false;                // the frame last unlocked went into the window's memory
 };
 
 Video TheVideo;
@@ -125,12 +127,53 @@ bool NeedsClear(Video& video) {
   return true;
 }
 
-// Presents the texture; when the driver ignores vsync the refresh rate still caps the pace.
+// At 1:1 on the software renderer the frame goes straight into the window's own memory, which
+// SDL_UpdateWindowSurface puts on the screen: no copy from a texture, which then takes no memory.
+SDL_Surface* DirectSurface() {
+  Video& video = TheVideo;
+  if (!video.KeepsOutput) return nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(video.Window);
+  if (!surface || surface->w != video.Width || surface->h != video.Height ||
+      surface->format->format != video.TextureFormat || SDL_MUSTLOCK(surface)) {
+    return nullptr;
+  }
+  return surface;
+}
+
+bool LockFrame(void*& pixels, int& pitch) {
+  Video& video = TheVideo;
+  video.LockedSurface = DirectSurface();
+  if (!video.LockedSurface) {
+    // The texture is made when first needed: a show drawn directly never needs one.
+    if (!video.Texture && !CreateTexture()) return false;
+    return SDL_LockTexture(video.Texture, nullptr, &pixels, &pitch) == 0;
+  }
+  pixels = video.LockedSurface->pixels;
+  pitch = video.LockedSurface->pitch;
+  return true;
+}
+
+void UnlockFrame() {
+  Video& video = TheVideo;
+  video.DrewDirectly = video.LockedSurface != nullptr;
+  if (video.DrewDirectly) {
+    video.ClearedWidth = video.ClearedHeight = 0;  // the window's memory holds no black border now
+  } else {
+    SDL_UnlockTexture(video.Texture);
+  }
+  video.LockedSurface = nullptr;
+}
+
+// Presents the frame; when the driver ignores vsync the refresh rate still caps the pace.
 void Present() {
   Video& video = TheVideo;
-  if (NeedsClear(video)) SDL_RenderClear(video.Renderer);
-  SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
-  SDL_RenderPresent(video.Renderer);
+  if (video.DrewDirectly) {
+    SDL_UpdateWindowSurface(video.Window);
+  } else {
+    if (NeedsClear(video)) SDL_RenderClear(video.Renderer);
+    SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
+    SDL_RenderPresent(video.Renderer);
+  }
   double earliest = video.LastPresent + video.RefreshPeriod;
   double now = SdlSeconds();
   if (now < earliest) {
@@ -144,9 +187,9 @@ void Present() {
 void PresentBlack() {
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(TheVideo.Texture, nullptr, &pixels, &pitch) != 0) return;
+  if (!LockFrame(pixels, pitch)) return;
   std::memset(pixels, 0, std::size_t(pitch) * std::size_t(TheVideo.Height));
-  SDL_UnlockTexture(TheVideo.Texture);
+  UnlockFrame();
   Present();
 }
 
@@ -269,7 +312,7 @@ bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
     return false;
   }
   video.Width = width, video.Height = height;
-  if (!CreateTexture()) return false;
+  if (!DirectSurface() && !CreateTexture()) return false;
   if (const char* log = std::getenv("PICSHOW_FRAME_LOG")) video.FrameLog = std::fopen(log, "w");
   PresentBlack();
   return true;
@@ -281,7 +324,7 @@ void DriverCloseScreen() {
 }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  if (SDL_LockTexture(TheVideo.Texture, nullptr, &pixels, &pitch) != 0) {
+  if (!LockFrame(pixels, pitch)) {
     NoteSdlFailure("the texture could not be locked");
     return false;
   }
@@ -293,7 +336,7 @@ bool DriverLockScreen(void*& pixels, int& pitch) {
 void DriverUnlockScreen() {
   Video& video = TheVideo;
   if (video.FrameLog) video.LoggedCentre = CentrePixel(video.LockedPixels, video.LockedPitch);
-  SDL_UnlockTexture(video.Texture);
+  UnlockFrame();
   video.LockedPixels = nullptr;
 }
 
@@ -304,7 +347,7 @@ void DriverPresentScreen() {
 
 bool DriverRestoreScreen() {
   DriverCloseScreen();
-  return CreateTexture();
+  return DirectSurface() || CreateTexture();
 }
 
 void StartInWindow() { InWindow = true; }
