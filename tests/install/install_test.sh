@@ -47,6 +47,6 @@ cd "$stage"
   fail "capture of an installed show: $(cat "$stage/capture.err")"
 ! grep -q "^picshow:" "$stage/capture.err" || fail "the show found a problem: $(cat "$stage/capture.err")"
 # The title picture fades in after the first second, so a short capture is dark, but not
-# empty: 30 frames of 640x480 in full-resolution colour.
-[ "$(stat -c %s "$stage/myshow.y4m")" -gt $((30 * 3 * 640 * 480)) ] || fail "the capture is too short"
+# empty: 30 frames of 640x480 (4:2:0).
+[ "$(stat -c %s "$stage/myshow.y4m")" -gt $((30 * 640 * 480 * 3 / 2)) ] || fail "the capture is too short"
 echo "install: all files in place"

@@ -131,12 +131,19 @@ std::vector<TraceRow> ReadTrace(const std::string& path) {
   return rows;
 }
 
-constexpr std::size_t Y4mFrameBytes = 6 + 3 * 640 * 480;
+constexpr std::size_t Y4mFrameBytes = 6 + 640 * 480 * 3 / 2;
 
 // The luma of pixel (x, y) in frame `frame` of a .y4m.
 int LumaAt(const std::string& y4m, std::size_t frame, int x, int y) {
   std::size_t header = y4m.find('\n') + 1;
   return std::uint8_t(y4m[header + frame * Y4mFrameBytes + 6 + std::size_t(y) * 640 + x]);
+}
+
+// The blue and red chroma of the 2x2 block holding pixel (x, y) in frame `frame` of a .y4m.
+std::pair<int, int> ChromaAt(const std::string& y4m, std::size_t frame, int x, int y) {
+  std::size_t planes = y4m.find('\n') + 1 + frame * Y4mFrameBytes + 6 + 640 * 480;
+  std::size_t at = std::size_t(y / 2) * 320 + std::size_t(x / 2);
+  return {std::uint8_t(y4m[planes + at]), std::uint8_t(y4m[planes + 320 * 240 + at])};
 }
 
 TEST(Capture, TheTraceFollowsTheMusicToTheSample) {
@@ -174,6 +181,9 @@ TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
   EXPECT_EQ(LumaAt(y4m, 59, 90, 68), markerLuma) << "the marker on entry 2 before Down";
   EXPECT_EQ(LumaAt(y4m, 61, 90, 92), markerLuma) << "and on entry 3 after it";
   EXPECT_NE(LumaAt(y4m, 61, 90, 68), markerLuma);
+  const std::pair<int, int> markerChroma{((-38 * 255 - 74 * 255 + 112 * 191 + 128) >> 8) + 128,
+                                         ((112 * 255 - 94 * 255 - 18 * 191 + 128) >> 8) + 128};
+  EXPECT_EQ(ChromaAt(y4m, 59, 88, 66), markerChroma) << "a 2x2 block inside the marker";
   EXPECT_EQ(rows[76].picture, "menu") << "the menu fades out after Enter";
   EXPECT_EQ(rows[170].picture, "3");
   EXPECT_EQ(rows[170].level, 256u);

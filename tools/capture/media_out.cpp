@@ -16,6 +16,9 @@ extern char** environ;
 namespace {
 
 constexpr int Width = 640, Height = 480;
+// x264's speed and quality for .mp4 and .mkv: constant quality 16 is close to the pictures.
+constexpr const char* X264Preset = "superfast";
+constexpr const char* X264Quality = "16";
 
 std::string Extension(const std::string& path) { return std::filesystem::path(path).extension().string(); }
 
@@ -76,30 +79,52 @@ bool WaitSucceeded(pid_t child) {
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// One row of 0x00RRGGBB pixels into its Y, Cb and Cr bytes (BT.601 studio range).
+// BT.601 studio range from 8-bit red, green and blue; chroma from sums of `count` pixels.
+constexpr int Luma(int r, int g, int b) { return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16; }
+constexpr int BlueChroma(int r, int g, int b, int shift) {
+  return ((-38 * r - 74 * g + 112 * b + (128 << shift)) >> (8 + shift)) + 128;
+}
+constexpr int RedChroma(int r, int g, int b, int shift) {
+  return ((112 * r - 94 * g - 18 * b + (128 << shift)) >> (8 + shift)) + 128;
+}
+constexpr int Red(std::uint32_t pixel) { return int(pixel >> 16 & 0xFF); }
+constexpr int Green(std::uint32_t pixel) { return int(pixel >> 8 & 0xFF); }
+constexpr int Blue(std::uint32_t pixel) { return int(pixel & 0xFF); }
+
+// Two rows of 0x00RRGGBB pixels into their Y bytes, and one Cb and one Cr for each 2x2 block
+// from its average colour (4:2:0 with the chroma centred in the block, as JPEG has it).
 __attribute__((target_clones("default", "arch=x86-64-v3")))
-void ConvertLine(const std::uint32_t* line, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v) {
+void ConvertRowPair(const std::uint32_t* top, const std::uint32_t* bottom, std::uint8_t* yTop,
+                    std::uint8_t* yBottom, std::uint8_t* u, std::uint8_t* v) {
   for (int x = 0; x < Width; ++x) {
-    int r = int(line[x] >> 16 & 0xFF), g = int(line[x] >> 8 & 0xFF), b = int(line[x] & 0xFF);
-    y[x] = std::uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-    u[x] = std::uint8_t(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
-    v[x] = std::uint8_t(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    yTop[x] = std::uint8_t(Luma(Red(top[x]), Green(top[x]), Blue(top[x])));
+    yBottom[x] = std::uint8_t(Luma(Red(bottom[x]), Green(bottom[x]), Blue(bottom[x])));
+  }
+  for (int x = 0; x < Width / 2; ++x) {
+    std::uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+    int r = Red(a) + Red(b) + Red(c) + Red(d);
+    int g = Green(a) + Green(b) + Green(c) + Green(d);
+    int bl = Blue(a) + Blue(b) + Blue(c) + Blue(d);
+    u[x] = std::uint8_t(BlueChroma(r, g, bl, 2));
+    v[x] = std::uint8_t(RedChroma(r, g, bl, 2));
   }
 }
 
-// Full chroma: the least lossy form that players take from a .y4m.
-void WriteYuv444(std::FILE* file, const std::uint8_t* pixels, int pitch) {
-  static std::vector<std::uint8_t> planes(3 * Width * Height);
+// A frame as 4:2:0 planes, the form that both the .y4m and x264 take: half the bytes of full
+// chroma, and the show's JPEG pictures hold no more colour detail than that.
+const std::vector<std::uint8_t>& Yuv420Frame(const std::uint8_t* pixels, int pitch) {
+  static std::vector<std::uint8_t> planes(Width * Height * 3 / 2);
   std::uint8_t* y = planes.data();
   std::uint8_t* u = y + Width * Height;
-  std::uint8_t* v = u + Width * Height;
-  for (int row = 0; row < Height; ++row) {
-    std::uint32_t line[Width];
-    std::memcpy(line, pixels + std::size_t(row) * pitch, sizeof line);
-    ConvertLine(line, y + row * Width, u + row * Width, v + row * Width);
+  std::uint8_t* v = u + Width * Height / 4;
+  for (int row = 0; row < Height; row += 2) {
+    std::uint32_t top[Width], bottom[Width];
+    std::memcpy(top, pixels + std::size_t(row) * pitch, sizeof top);
+    std::memcpy(bottom, pixels + std::size_t(row + 1) * pitch, sizeof bottom);
+    ConvertRowPair(top, bottom, y + row * Width, y + (row + 1) * Width, u + row / 2 * Width / 2,
+                   v + row / 2 * Width / 2);
   }
-  std::fputs("FRAME\n", file);
-  std::fwrite(planes.data(), 1, planes.size(), file);
+  return planes;
 }
 
 }  // namespace
@@ -187,15 +212,14 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
     out->videoPath = path + ".video.mkv";
     int input = -1;
     out->encoder = SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                "-pix_fmt", "bgr0", "-s", "640x480", "-framerate", frameRate, "-i", "-",
-                                "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt",
-                                "yuv420p", out->videoPath},
+                                "-pix_fmt", "yuv420p", "-s", "640x480", "-framerate", frameRate, "-i", "-",
+                                "-c:v", "libx264", "-preset", X264Preset, "-crf", X264Quality, out->videoPath},
                                &input);
     if (out->encoder > 0) out->video = fdopen(input, "wb");
   } else {
     out->video = std::fopen(path.c_str(), "wb");
     if (out->video) {
-      std::fprintf(out->video, "YUV4MPEG2 W%d H%d F%s Ip A1:1 C444\n", Width, Height,
+      std::fprintf(out->video, "YUV4MPEG2 W%d H%d F%s Ip A1:1 C420jpeg\n", Width, Height,
                    (std::to_string(rate.Numerator) + ":" + std::to_string(rate.Denominator)).c_str());
     }
   }
@@ -211,11 +235,9 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
 }
 
 bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch) {
-  if (out->viaFfmpeg) {
-    for (int row = 0; row < Height; ++row) std::fwrite(pixels + std::size_t(row) * pitch, 1, Width * 4, out->video);
-  } else {
-    WriteYuv444(out->video, pixels, pitch);
-  }
+  const std::vector<std::uint8_t>& planes = Yuv420Frame(pixels, pitch);
+  if (!out->viaFfmpeg) std::fputs("FRAME\n", out->video);
+  std::fwrite(planes.data(), 1, planes.size(), out->video);
   out->failed |= std::ferror(out->video) != 0;
   return !out->failed;
 }
