@@ -3,7 +3,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-web web serve-web bench-web bench soak clean
+.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-web web serve-web bench-web build-windows windows test-windows bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
@@ -13,6 +13,7 @@ help:
 	@echo "make data      only make the default show in $(DATA)/ (DATA=FOLDER for another)"
 	@echo "make web       the show in a web page, in build/web/, with the show in $(DATA)/"
 	@echo "make serve-web make web, then serve build/web/ at http://localhost:8000/"
+	@echo "make windows   picshow.exe for 32-bit Windows in build/windows/, with the show in $(DATA)/ beside it"
 	@echo "make bench     the benchmarks (make bench-web: the web page's size, start and CPU)"
 	@echo "make soak      HOURS (24 by default) of the show in virtual time: fades, memory, music drift"
 	@echo "make clean     remove build/"
@@ -37,7 +38,7 @@ build-sanitize: deps
 	@cmake --build --preset sanitize -j $(JOBS)
 
 # Both suites run whatever the first one gives; the target fails if either failed.
-test: build-release build-sanitize build-web
+test: build-release build-sanitize build-web test-windows
 	@status=0; \
 	ctest --preset release -j $(JOBS) || status=1; \
 	ctest --preset sanitize -j $(JOBS) || status=1; \
@@ -87,3 +88,19 @@ bench-web: web
 
 serve-web: web
 	python3 -m http.server --directory build/web 8000
+
+# picshow.exe for 32-bit Windows, its libraries cross-compiled from Debian's sources once.
+build-windows:
+	@scripts/install-deps windows
+	@scripts/windows-deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+# What to copy to a Windows machine: build/windows/picshow.exe and build/windows/data/.
+windows: build-windows data
+	@rm -rf build/windows/data && cp -r $(DATA) build/windows/data
+
+# The Wine test needs the .exe; without a Windows tool chain to be had, that test skips.
+test-windows:
+	@if scripts/install-deps windows; then $(MAKE) --no-print-directory build-windows; \
+	else rm -f build/windows/picshow.exe; echo "make test: no Windows tool chain, the Wine test skips" >&2; fi

@@ -1,6 +1,7 @@
 // Full-screen surface API: a display object, bound at run time from the module "ddraw.dll"
 // through its entry "DirectDrawCreate", and the surfaces of its flipping chain. Implemented once,
-// in core/surfaces.cpp, over the driver's screen (driver.h).
+// in core/surfaces.cpp, over the driver's screen (driver.h). On Windows it is the system's own,
+// and this header gives the show the system's declarations instead.
 //
 // Conventions for this header: every operation returns an HRESULT, negative on failure and
 // 0 or more on success; Release returns the remaining reference count.
@@ -8,6 +9,13 @@
 #include <cstdint>
 
 #include "platform/window.h"
+
+#ifdef _WIN32
+#include <ddraw.h>
+
+using DirectDrawCreateFunction = HRESULT(WINAPI*)(GUID* driver, IDirectDraw** object, IUnknown* outer);
+static_assert(sizeof(DDSURFACEDESC) == 108 || sizeof(void*) != 4);
+#else
 
 using HRESULT = std::int32_t;
 
@@ -111,3 +119,5 @@ struct IDirectDraw {
 
 // The type of the entry "DirectDrawCreate": driver null for the default display.
 using DirectDrawCreateFunction = HRESULT (*)(void* driver, IDirectDraw** object, void* outer);
+
+#endif  // _WIN32

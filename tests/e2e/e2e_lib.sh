@@ -21,7 +21,7 @@ cleanup_steps=()
 cleanup() {
   local step
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
-  for step in "${cleanup_steps[@]}"; do eval "$step"; done
+  for step in "${cleanup_steps[@]}"; do eval "$step" || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -199,4 +199,29 @@ free_display() {
   local number=$((${DISPLAY#:} + 1))
   while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
   echo ":$number"
+}
+
+# ---- what every show does ----
+
+# The title fades in, the second picture follows with the music, and Space opens the menu with
+# the marker on entry 2.
+expect_title_then_menu() {
+  wait_until "$deadline_s" showed_after 0 "$title" || fail "the title did not show (last colour $(last_colour))"
+  faded_up_to 0 "$title" || fail "the title was at full brightness without a fade-in"
+  wait_until "$deadline_s" showed_after 0 "$second" || fail "the second picture did not follow the title with the music"
+  focus_show
+  xdotool key space
+  wait_until "$deadline_s" menu_with_marker_at 2 || fail "Space did not open the menu with the marker on entry 2"
+}
+
+# Runs the key command (e.g. xdotool key Return) and expects the picture of `colour` to come
+# through black; before_enter is the frame log's length before the key.
+expect_enter_through_black() {
+  local colour=$1 darkest
+  shift
+  before_enter=$(logged_frames)
+  "$@"
+  wait_until "$deadline_s" showed_after "$before_enter" "$colour" || fail "Enter did not show the chosen picture"
+  darkest=$(darkest_before "$before_enter" "$colour")
+  [ "$darkest" -lt 24 ] || fail "the chosen picture came without a fade through black (darkest level $darkest)"
 }

@@ -11,12 +11,7 @@ start_virtual_screen
 
 # The show with sound on SDL's dummy device: title, timeline, menu, viewer, Escape.
 start_show SDL_AUDIODRIVER=dummy
-wait_until "$deadline_s" showed_after 0 "$title" || fail "the title did not show (last colour $(last_colour))"
-faded_up_to 0 "$title" || fail "the title was at full brightness without a fade-in"
-wait_until "$deadline_s" showed_after 0 "$second" || fail "the second picture did not follow the title with the music"
-focus_show
-xdotool key space
-wait_until "$deadline_s" menu_with_marker_at 2 || fail "Space did not open the menu with the marker on entry 2"
+expect_title_then_menu
 # Each press, held for about 50 ms (several frames), is one step.
 xdotool key --delay 100 Down Down Down
 wait_until "$deadline_s" menu_with_marker_at 5 || fail "three presses of Down did not move the marker from 2 to 5"
@@ -27,11 +22,7 @@ focus_show
 xdotool key Down
 wait_until "$deadline_s" menu_with_marker_at 6 || fail "a press made without the focus moved the marker"
 # Enter held for seconds, past the desktop's auto-repeat delay: one transition, through black.
-before_enter=$(logged_frames)
-xdotool keydown Return
-wait_until "$deadline_s" showed_after "$before_enter" "$picture_6" || fail "Enter did not show the chosen picture"
-darkest=$(darkest_before "$before_enter" "$picture_6")
-[ "$darkest" -lt 24 ] || fail "the chosen picture came without a fade through black (darkest level $darkest)"
+expect_enter_through_black "$picture_6" xdotool keydown Return
 sleep 2
 xdotool keyup Return
 ! showed_after "$(logged_frames_until_first "$before_enter" "$picture_6")" "$menu" ||
