@@ -75,8 +75,12 @@ int WriteData(const std::filesystem::path& folder) {
 }
 
 int PrintValues() {
-  for (int index = 0; index < ShowPictureCount; ++index) std::printf("picture_%d=%06x\n", index, ShowColours[index]);
-  std::printf("menu=%06x marker=%06x\n", MenuColour, MarkerColour);
+  for (int index = 0; index < ShowPictureCount; ++index) {
+    std::printf("picture_%d=%06x picture_file_%d=%s\n", index, ShowColours[index], index,
+                std::string(DataFileName(ShowPicturePaths[index])).c_str());
+  }
+  std::printf("menu=%06x menu_file=%s marker=%06x\n", MenuColour, std::string(DataFileName(MenuPicturePath)).c_str(),
+              MarkerColour);
   std::printf("marker_column=%d marker_reach=%d marker_size=%d\n", MarkerColumn, MarkerReach, MarkerSize);
   for (int entry = FirstMenuEntry; entry <= LastMenuEntry; ++entry) std::printf("marker_row_%d=%d\n", entry, MarkerRow(entry));
   return 0;

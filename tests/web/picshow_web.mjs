@@ -16,7 +16,7 @@ import { serve } from './serve.mjs';
 const [browserPath, pageFolder, dataFolder] = process.argv.slice(2);
 const value = (name) => parseInt(process.env[name], 16);
 const number = (name) => parseInt(process.env[name], 10);
-const [title, second, third, menu, marker] = ['picture_0', 'picture_1', 'picture_3', 'menu', 'marker'].map(value);
+const [title, second, third, fifth, menu, marker] = ['picture_0', 'picture_1', 'picture_3', 'picture_4', 'menu', 'marker'].map(value);
 const deadlineMs = 30000;  // for anything that takes a few seconds on an idle machine
 const hex = (colour) => colour.toString(16).padStart(6, '0');
 
@@ -140,23 +140,44 @@ async function checkShow(browser, url) {
   await page.close();
 }
 
-// A folder whose title is the test's menu picture, dropped on the page before the first click.
+// Drops `folder` on the middle of the page as a user would.
+async function drop(session, folder) {
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', { type, x: 320, y: 240, data });
+  }
+}
+
+// A folder whose title is the test's menu picture, dropped on the page before the first click;
+// then one whose title is the fifth picture, dropped during the show.
 async function checkDroppedFolder(browser, url) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-drop-'));
   try {
     await cp(dataFolder, path.join(folder, 'mine'), { recursive: true });
-    await cp(path.join(dataFolder, 'menu.jpg'), path.join(folder, 'mine', 'titel.jpg'));
+    const titleFile = path.join(folder, 'mine', process.env.picture_file_0);
+    await cp(path.join(dataFolder, process.env.menu_file), titleFile);
     const page = await openPage(browser, url);
     const session = await page.createCDPSession();
-    const data = { items: [], files: [path.join(folder, 'mine')], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) {
-      await session.send('Input.dispatchDragEvent', { type, x: 320, y: 240, data });
-    }
+    await drop(session, path.join(folder, 'mine'));
     await waitFor('the dropped folder was not taken', () => page.evaluate(() => window.picshow.messages.some((line) => /dropped/.test(line))));
     await page.mouse.click(320, 240);
     await waitFor('the dropped title did not show',
       async () => (await frameLog(page)).some((colour) => near(colour, menu)));
     if ((await frameLog(page)).some((colour) => near(colour, title))) throw new Error('the served title showed, not the dropped one');
+
+    // Dropped during the show: it starts again on the new files, from black.
+    await cp(path.join(dataFolder, process.env.picture_file_4), titleFile);
+    const beforeDrop = await frameCount(page);
+    await drop(session, path.join(folder, 'mine'));
+    await waitFor('the fifth picture did not show after the second drop',
+      async () => (await frameLog(page)).slice(beforeDrop).some((colour) => near(colour, fifth)));
+    // The show going on would pass the second and the fourth picture before the fifth.
+    const restart = (await frameLog(page)).slice(beforeDrop);
+    const beforeFifth = restart.slice(0, restart.findIndex((colour) => near(colour, fifth)));
+    if (beforeFifth.some((colour) => near(colour, second) || near(colour, third))) {
+      throw new Error('a folder dropped during the show did not start it again');
+    }
+    if (!beforeFifth.some((colour) => level(colour) < 24)) throw new Error('the show on the second dropped folder did not start from black');
     await page.close();
   } finally {
     await rm(folder, { recursive: true, force: true });
