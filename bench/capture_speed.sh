@@ -43,4 +43,4 @@ report() {
 }
 
 report "capture .y4m into tmpfs, 60 fps" show.y4m 30
-report "capture .mp4 (x264 superfast, crf 16), 60 fps" show.mp4 8
+report "capture .mp4 (x264 ultrafast, crf 16), 60 fps" show.mp4 8

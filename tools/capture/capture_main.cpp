@@ -43,7 +43,7 @@ const CommandLineSpec CaptureCommandLine{
         "  down:KEY and up:KEY hold and release a key.\n"
         "Without --duration and without a module, the capture lasts at most 120 s.\n"
         "A .y4m is uncompressed (4:2:0): 28 MB for each second at 60 fps (1.7 GB a minute); the\n"
-        ".wav adds 353 kB a second. An .mp4 or .mkv is H.264 from x264, preset superfast, crf 16.\n"
+        ".wav adds 353 kB a second. An .mp4 or .mkv is H.264 from x264, preset ultrafast, crf 16.\n"
         "The trace's columns: frame (from 0), time_ms (the frame's time in milliseconds),\n"
         "  show_time (the show's clock in milliseconds), order and row (the music heard),\n"
         "  menu (1 once the menu has taken over, else 0), picture (the one drawn: 0-12, menu,\n"

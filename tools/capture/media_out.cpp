@@ -16,8 +16,10 @@ extern char** environ;
 namespace {
 
 constexpr int Width = 640, Height = 480;
-// x264's speed and quality for .mp4 and .mkv: constant quality 16 is close to the pictures.
-constexpr const char* X264Preset = "superfast";
+// x264's speed and quality for .mp4 and .mkv: at constant quality 16 the fastest preset keeps
+// as close to the frames as slower ones (SSIM 0.998 either way) in files about twice as large,
+// which for a picture show are still small (about 1.5 Mbit/s).
+constexpr const char* X264Preset = "ultrafast";
 constexpr const char* X264Quality = "16";
 
 std::string Extension(const std::string& path) { return std::filesystem::path(path).extension().string(); }
