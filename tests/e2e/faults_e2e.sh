@@ -67,6 +67,7 @@ for state in title-fade show menu transition viewer; do
     reach "$state"
     end_by "$way" || fail "$state: cannot $way"
     expect_exit 0 "$way during $state"
+    echo "$way during $state: exit code 0"
   done
 done
 
