@@ -116,6 +116,9 @@ TEST_F(WindowSystem, KeysCountOnlyWithTheFocusAndPressesAreNotReplayedWhenItCome
   HeadlessPressKey(VK_DOWN);
   EXPECT_EQ(KeyState(VK_DOWN), 0) << "no focus yet";
   HeadlessFocus(true);
+  HeadlessPressKey(VK_SPACE);
+  HeadlessFocus(true);
+  EXPECT_EQ(KeyState(VK_SPACE), KeyWasPressed) << "news of a focus the window kept forgets nothing";
   HeadlessPressKey(VK_DOWN);
   HeadlessKeyDown(VK_UP);
   HeadlessFocus(false);

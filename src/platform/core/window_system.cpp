@@ -70,8 +70,10 @@ void TakeKeyDown(const DriverEvent& event) {
 }
 
 // Presses made before the focus came back are not replayed; keys held when it went are up, as
-// their release goes to another window.
+// their release goes to another window. A desktop may repeat the news of a focus the window
+// has kept (a restore, a raise): that changes nothing, so presses made meanwhile still count.
 void TakeFocus(bool focused) {
+  if (focused == System().Focused) return;
   System().Focused = focused;
   for (KeyLatch& key : System().Keys) key = focused ? KeyLatch{key.Down} : KeyLatch{};
   SendLater(WM_ACTIVATEAPP, focused ? 1 : 0);
