@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/additions.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -66,6 +67,25 @@ TEST(ReadWholeFile, RefusesWhatIsNotAReadableRegularFile) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
     EXPECT_TRUE(bytes.empty()) << c.path;
   }
+}
+
+TEST(ReadWholeFile, ReadsTheProgramsDataFilesFromTheDataFolder) {
+  std::filesystem::path folder = std::filesystem::path(TempPath("data-folder")) / "my show";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "titel.jpg", std::ios::binary) << "mine";
+  std::string elsewhere = MakeFile("elsewhere.bin", "other");
+  SetDataFolder(folder.c_str());
+  std::vector<unsigned char> bytes;
+  std::string error;
+  EXPECT_TRUE(ReadWholeFile("data/titel.jpg", 100, bytes, error)) << error;
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mine");
+  EXPECT_TRUE(ReadWholeFile(elsewhere.c_str(), 100, bytes, error)) << "any other path as it is: " << error;
+  EXPECT_FALSE(ReadWholeFile("data/menu.jpg", 100, bytes, error));
+  EXPECT_EQ(error, std::string("No such file or directory (read as ") + (folder / "menu.jpg").string() + ")");
+  SetDataFolder(DefaultDataFolder);
+  error.clear();
+  EXPECT_FALSE(ReadWholeFile("data/none-such.jpg", 100, bytes, error));
+  EXPECT_EQ(error, "No such file or directory") << "the default folder needs no word";
 }
 
 }  // namespace

@@ -70,12 +70,9 @@ inline bool ReadAllOf(int descriptor, std::vector<unsigned char>& bytes, std::st
 
 // The file's bytes in `bytes`, sized once from the file's length; false with a line for a
 // person in `error` when the path is not a regular file, is empty, is longer than `limit`
-// bytes or cannot be read. Nothing is read from anything but a regular file. A "data/" path
-// is read from the data folder.
-inline bool ReadWholeFile(const char* name, std::uint64_t limit, std::vector<unsigned char>& bytes,
-                          std::string& error) {
-  std::string resolved = DataFilePath(name);
-  const char* path = resolved.c_str();
+// bytes or cannot be read. Nothing is read from anything but a regular file.
+inline bool ReadRegularFile(const char* path, std::uint64_t limit, std::vector<unsigned char>& bytes,
+                            std::string& error) {
   // Looked at before opening too: a socket cannot be opened, and its kind says more than ENXIO.
   struct stat status {};
   if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
@@ -101,4 +98,14 @@ inline bool ReadWholeFile(const char* name, std::uint64_t limit, std::vector<uns
   ::close(descriptor);
   if (!reason.empty()) error = reason;
   return reason.empty();
+}
+
+// ReadRegularFile for the program's file names: a "data/" path is read from the data folder,
+// and where that is not "data" the reason names the file that was read.
+inline bool ReadWholeFile(const char* name, std::uint64_t limit, std::vector<unsigned char>& bytes,
+                          std::string& error) {
+  std::string path = DataFilePath(name);
+  bool read = ReadRegularFile(path.c_str(), limit, bytes, error);
+  if (!read && path != name) error += " (read as " + path + ")";
+  return read;
 }
