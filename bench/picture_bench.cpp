@@ -34,7 +34,6 @@ const std::vector<std::string>& PicturePaths() {
 }
 
 void ReleasePicture(Picture* picture) {
-  delete[] picture->DecodedBytes;
   delete picture;
 }
 

@@ -2,25 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <new>
+#include <vector>
 
+#include "picture/cpu_clones.h"
+#include "picture/resample.h"
 #include "platform/jpeg.h"
 
 std::uint32_t ShowTime;
-
-// The pixel loops are compiled for several x86-64 levels and the loader picks one per CPU;
-// other processors get the one plain build.
-#if defined(__x86_64__)
-#define CLONED_FOR_WIDE_VECTORS __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
-#else
-#define CLONED_FOR_WIDE_VECTORS
-#endif
 
 namespace {
 
 const Picture* LastRendered = nullptr;
 
-// Larger pictures count as undecodable: the show is made for 640x480.
+// The decoded size that counts as more than a picture can be: a picture is decoded at most
+// eight times smaller, so only one of gigapixels comes near it.
 constexpr std::uint64_t MaxDecodedBytes = 128u << 20;
 
 std::uint32_t RowPadding(std::uint32_t width) {
@@ -34,54 +33,112 @@ std::uint32_t ColourCodeFor(std::uint32_t channels) {
   return JpegColourOther;
 }
 
-// Reads the file's parameters and prepares the record for decoding; the reason when the
-// file cannot be read or its size is not acceptable, else null.
-const char* ReadParams(JpegParams& params, const char* path, std::uint64_t& totalBytes) {
+// Exif orientations 5 to 8 turn the picture a quarter: the file's rows become its columns.
+bool IsTurned(std::uint32_t orientation) { return orientation >= 5 && orientation <= 8; }
+
+struct Size {
+  std::uint32_t width, height;
+};
+
+Size Turned(Size size, bool turned) { return turned ? Size{size.height, size.width} : size; }
+
+// The size at which a picture of `size` is shown: as it is when it fits the frame, else scaled
+// down to fit with its aspect kept.
+Size FittedSize(Size size) {
+  if (size.width <= FrameWidth && size.height <= FrameHeight) return size;
+  auto scaled = [](std::uint32_t side, std::uint32_t to, std::uint32_t from) {
+    return std::max<std::uint32_t>(1, std::uint32_t((std::uint64_t(side) * to + from / 2) / from));
+  };
+  if (std::uint64_t(size.width) * FrameHeight >= std::uint64_t(size.height) * FrameWidth) {
+    return {FrameWidth, scaled(size.height, FrameWidth, size.width)};
+  }
+  return {scaled(size.width, FrameHeight, size.height), FrameHeight};
+}
+
+// How a file's picture is decoded and laid into the frame, all in the file's own orientation.
+struct Plan {
+  std::uint32_t eighths;  // decode scale: the smallest that still covers the fitted size
+  Size decoded;
+  Size fitted;
+};
+
+Plan PlanFor(const JpegParams& params) {
+  bool turned = IsTurned(params.JpegOrientation);
+  Size file{params.JpegWidth, params.JpegHeight};
+  Size fitted = Turned(FittedSize(Turned(file, turned)), turned);
+  Plan plan{8, file, fitted};
+  for (std::uint32_t eighths = 1; eighths < 8; ++eighths) {
+    Size decoded{JpegScaledSize(file.width, eighths), JpegScaledSize(file.height, eighths)};
+    if (decoded.width >= fitted.width && decoded.height >= fitted.height) return {eighths, decoded, fitted};
+  }
+  return plan;
+}
+
+// Reads the file's parameters and prepares the record to decode it as `plan` says; the reason
+// when the file cannot be read or its size is not acceptable, else null.
+const char* PrepareDecode(JpegParams& params, const char* path, Plan& plan, std::uint64_t& totalBytes) {
   params.FileName = path;
   if (JpegRead(&params, JpegReadParams) != 0) return JpegErrorText(&params);
   params.JpegColour = ColourCodeFor(params.JpegChannels);
   if (params.JpegColour == JpegColourOther) params.OutputColour = JpegColourOther;
-  params.OutputWidth = params.JpegWidth;
-  params.OutputHeight = params.JpegHeight;
+  if (params.JpegWidth == 0 || params.JpegHeight == 0) return "empty picture";
+  plan = PlanFor(params);
+  params.OutputWidth = plan.decoded.width;
+  params.OutputHeight = plan.decoded.height;
   params.OutputChannels = 3;
-  params.OutputRowPadding = RowPadding(params.JpegWidth);
-  totalBytes = (std::uint64_t(params.JpegWidth) * 3 + params.OutputRowPadding) * params.JpegHeight;
-  if (totalBytes == 0) return "empty picture";
+  params.OutputRowPadding = RowPadding(plan.decoded.width);
+  totalBytes = (std::uint64_t(plan.decoded.width) * 3 + params.OutputRowPadding) * plan.decoded.height;
   if (totalBytes > MaxDecodedBytes) return "picture too large";
   return nullptr;
 }
 
-// The part of a line of `source` pixels shown in a line of `target` pixels, centred.
-struct Span {
-  std::uint32_t sourceStart, targetStart, length;
+// Where each shown pixel comes from in the fitted picture (rows `width` apart), for the Exif
+// orientations 1 to 8: the index of the top-left one, and the steps right and down.
+struct Walk {
+  std::ptrdiff_t origin, right, down;
 };
 
-Span CentredSpan(std::uint32_t source, std::uint32_t target) {
-  if (source >= target) return {(source - target) / 2, 0, target};
-  return {0, (target - source) / 2, source};
-}
-
-// Blue-green-red bytes into FrameBuffer pixels; byte shuffles make the wider clones pay.
-CLONED_FOR_WIDE_VECTORS
-void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::uint32_t count) {
-  for (std::uint32_t x = 0; x < count; ++x) {
-    target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
+Walk WalkFor(std::uint32_t orientation, Size fitted) {
+  std::ptrdiff_t w = fitted.width, h = fitted.height;
+  switch (orientation) {
+    case 2: return {w - 1, -1, w};                // mirrored left to right
+    case 3: return {w * h - 1, -1, -w};           // upside down
+    case 4: return {(h - 1) * w, 1, -w};          // mirrored top to bottom
+    case 5: return {0, w, 1};                     // mirrored along the diagonal
+    case 6: return {(h - 1) * w, -w, 1};          // to be turned a quarter clockwise
+    case 7: return {h * w - 1, -w, -1};           // mirrored along the other diagonal
+    case 8: return {w - 1, w, -1};                // to be turned a quarter anticlockwise
+    default: return {0, 1, w};
   }
 }
 
-void CopyDecoded(const JpegParams& params, std::uint32_t* pixels) {
-  Span columns = CentredSpan(params.OutputWidth, FrameWidth);
-  Span rows = CentredSpan(params.OutputHeight, FrameHeight);
-  if (columns.length < FrameWidth || rows.length < FrameHeight) {
+// The fitted picture, turned upright, into the frame's pixels at `shown`'s place.
+void PlaceUpright(const std::uint32_t* fitted, Size fittedSize, std::uint32_t orientation, std::uint32_t* shown) {
+  Walk walk = WalkFor(orientation, fittedSize);
+  Size size = Turned(fittedSize, IsTurned(orientation));
+  for (std::uint32_t y = 0; y < size.height; ++y) {
+    const std::uint32_t* source = fitted + walk.origin + walk.down * std::ptrdiff_t(y);
+    std::uint32_t* target = shown + std::size_t(y) * FrameWidth;
+    for (std::uint32_t x = 0; x < size.width; ++x, source += walk.right) target[x] = *source;
+  }
+}
+
+// The decoded picture, fitted, upright and centred, into `pixels`, the rest black.
+void LayOut(const JpegParams& params, const Plan& plan, std::uint32_t* pixels) {
+  Size shown = Turned(plan.fitted, IsTurned(params.JpegOrientation));
+  if (shown.width < FrameWidth || shown.height < FrameHeight) {
     std::memset(pixels, 0, FramePixelCount * sizeof *pixels);
   }
-  std::size_t stride = std::size_t(params.OutputWidth) * 3 + params.OutputRowPadding;
-  for (std::uint32_t y = 0; y < rows.length; ++y) {
-    const std::uint8_t* source = params.OutputBuffer + (rows.sourceStart + y) * stride +
-                                 columns.sourceStart * 3;
-    std::uint32_t* target = pixels + (rows.targetStart + y) * FrameWidth + columns.targetStart;
-    ExpandRow(source, target, columns.length);
+  std::uint32_t* corner = pixels + (FrameHeight - shown.height) / 2 * FrameWidth + (FrameWidth - shown.width) / 2;
+  DecodedImage image{params.OutputBuffer, plan.decoded.width, plan.decoded.height,
+                     std::size_t(plan.decoded.width) * 3 + params.OutputRowPadding};
+  if (params.JpegOrientation == JpegUpright) {
+    FitDecoded(image, corner, FrameWidth, plan.fitted.width, plan.fitted.height);
+    return;
   }
+  std::vector<std::uint32_t> fitted(std::size_t(plan.fitted.width) * plan.fitted.height);
+  FitDecoded(image, fitted.data(), plan.fitted.width, plan.fitted.width, plan.fitted.height);
+  PlaceUpright(fitted.data(), plan.fitted, params.JpegOrientation, corner);
 }
 
 // The level that a fade begun at `start` has reached by now, in 64 bits so that a fade seen
@@ -120,22 +177,28 @@ void ScaleEachPixel(const std::uint32_t* pixels, std::uint32_t* frame, int count
 
 }  // namespace
 
+// Decodes the file; nothing keeps the decoded buffer once the picture is in its pixels.
 Picture::Picture(const char* path) {
   JpegParams params{};
   JpegInit(&params);
+  Plan plan{};
   std::uint64_t totalBytes = 0;
-  const char* failure = ReadParams(params, path, totalBytes);
+  const char* failure = PrepareDecode(params, path, plan, totalBytes);
+  std::unique_ptr<std::uint8_t[]> decoded;
   if (!failure) {
-    DecodedBytes = new (std::nothrow) std::uint8_t[totalBytes];
-    params.OutputBuffer = DecodedBytes;
-    if (!DecodedBytes) failure = "out of memory";
+    decoded.reset(new (std::nothrow) std::uint8_t[totalBytes]);
+    params.OutputBuffer = decoded.get();
+    if (!decoded) failure = "out of memory";
     else if (JpegRead(&params, JpegReadImage) != 0) failure = JpegErrorText(&params);
   }
   if (failure) {
     std::fprintf(stderr, "picshow: %s: %s\n", path, failure);
     std::memset(Pixels, 0, sizeof Pixels);
   } else {
-    CopyDecoded(params, Pixels);
+    if (*JpegWarningText(&params)) {
+      std::fprintf(stderr, "picshow: %s: damaged, shown as far as it decodes (%s)\n", path, JpegWarningText(&params));
+    }
+    LayOut(params, plan, Pixels);
   }
   JpegFree(&params);
 }
@@ -155,7 +218,6 @@ void Picture::Render() {
 const Picture* LastRenderedPicture() { return LastRendered; }
 void ForgetLastRenderedPicture() { LastRendered = nullptr; }
 
-// The clones stay in this file: clang links no multiversioned function from another.
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
                  std::uint32_t level) {
   ScaleEachPixel(pixels, frame, count, level);

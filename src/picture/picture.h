@@ -12,8 +12,10 @@ constexpr std::uint32_t FadeDuration = 1000;  // milliseconds of ShowTime
 
 class Picture {
  public:
-  // Decodes the file at `path`; a missing or undecodable file gives a black picture and
-  // one line on stderr. The picture starts at level 0 with no fade running.
+  // Decodes the file at `path`: a picture larger than the frame is scaled down to fit with its
+  // aspect kept, a smaller one is shown 1:1, either centred on black and turned upright as its
+  // Exif orientation says. A missing or undecodable file gives a black picture and one line on
+  // stderr; so does a damaged one, shown as far as it decodes. The picture starts at level 0 with no fade running.
   explicit Picture(const char* path);
   // A black picture, for a slot whose picture could not be made.
   Picture();
@@ -27,7 +29,6 @@ class Picture {
   void Render();
 
   std::uint32_t Level = 0;
-  std::uint8_t* DecodedBytes = nullptr;  // the decoder's output, kept with the picture
   alignas(64) std::uint32_t Pixels[FramePixelCount];  // the picture in the FrameBuffer's layout
   std::uint32_t FadeInStart = 0;
   std::uint32_t FadeOutStart = 0;

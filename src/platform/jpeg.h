@@ -15,16 +15,25 @@ constexpr std::uint32_t JpegColourYCbCr = 3;  // file: three channels
 constexpr std::uint32_t JpegColourGrey = 4;   // file: one channel
 constexpr std::uint32_t JpegColourOther = 255;
 
+constexpr std::uint32_t JpegUpright = 1;  // picshow's: Exif orientation 1, shown as stored
+
 constexpr int JpegReadParams = 0;  // fills in JpegWidth, JpegHeight, JpegChannels, JpegColour
 constexpr int JpegReadImage = 2;   // decodes the whole image into OutputBuffer
+
+// picshow's addition: the sizes a picture can be decoded at, for OutputWidth and OutputHeight:
+// the file's width and height scaled by eighths/8 (1 to 8), rounded up. Picture loading asks
+// for the smallest that still covers what it shows, so a large photo costs little to decode.
+constexpr std::uint32_t JpegScaledSize(std::uint32_t size, std::uint32_t eighths) {
+  return std::uint32_t((std::uint64_t(size) * eighths + 7) / 8);
+}
 
 struct JpegParams {
   // Output, set by the caller before JpegReadImage. Rows are written top first, each
   // followed by OutputRowPadding bytes; pixels are blue, green, red whatever the file holds
   // (grey repeated three times, CMYK and YCCK converted).
   std::uint8_t* OutputBuffer;
-  std::uint32_t OutputWidth;
-  std::uint32_t OutputHeight;
+  std::uint32_t OutputWidth;   // the file's width or one of its JpegScaledSize, the same eighths
+  std::uint32_t OutputHeight;  // as the height
   std::uint32_t OutputRowPadding;
   std::uint32_t OutputChannels;  // 3
   std::uint32_t OutputColour;    // JpegInit sets JpegColourBgr
@@ -34,6 +43,9 @@ struct JpegParams {
   std::uint32_t JpegHeight;
   std::uint32_t JpegChannels;
   std::uint32_t JpegColour;
+  // picshow's addition, filled in by JpegReadParams for picture loading: how the picture is to
+  // be turned to stand upright, as the file's Exif orientation tag says (1 to 8; 1 without it).
+  std::uint32_t JpegOrientation;  // JpegUpright or another of the eight
   JpegDecoder* Decoder;  // the decoder's own state, from JpegInit to JpegFree
 };
 
@@ -45,3 +57,7 @@ int JpegRead(JpegParams* params, int mode);
 int JpegFree(JpegParams* params);
 // The reason of the last failed call on this record, or "" when none failed.
 const char* JpegErrorText(const JpegParams* params);
+// picshow's addition, asked by picture loading after a JpegReadImage that succeeded: what was
+// wrong with a damaged file that still decoded (shown as far as its data went, the rest
+// black), or "" when nothing was.
+const char* JpegWarningText(const JpegParams* params);

@@ -13,10 +13,7 @@
 namespace {
 
 std::unique_ptr<Picture> LoadFrom(const std::string& path) {
-  auto picture = std::make_unique<Picture>(path.c_str());
-  delete[] picture->DecodedBytes;
-  picture->DecodedBytes = nullptr;
-  return picture;
+  return std::make_unique<Picture>(path.c_str());
 }
 
 std::unique_ptr<Picture> Flat(std::uint32_t pixel) {
@@ -181,20 +178,21 @@ TEST(PictureLoad, GreyAndCmykBecomeColours) {
   std::remove(cmyk.c_str());
 }
 
-TEST(PictureLoad, OtherSizesAreCentredCroppedOrFramed) {
+// Smaller pictures stay 1:1, larger ones shrink to fit with their aspect kept; black around.
+TEST(PictureLoad, OtherSizesAreCentredAndLargerOnesFitted) {
   struct {
-    int width, height;
-  } sizes[] = {{320, 240}, {641, 479}, {1000, 700}, {17, 1}};
+    int width, height, shownWidth, shownHeight;
+  } sizes[] = {{320, 240, 320, 240}, {641, 479, 640, 478}, {1000, 700, 640, 448},
+               {700, 2000, 168, 480}, {17, 1, 17, 1}, {5000, 1, 640, 1}};
   for (const auto& size : sizes) {
     std::string path = TempPath("size.jpg");
     std::vector<std::uint8_t> white(std::size_t(size.width) * size.height * 3, 255);
     WriteJpeg(path, size.width, size.height, 3, white, 100);
     auto picture = LoadFrom(path);
-    int left = size.width >= 640 ? 0 : (640 - size.width) / 2;
-    int top = size.height >= 480 ? 0 : (480 - size.height) / 2;
-    int right = left + std::min(size.width, 640), bottom = top + std::min(size.height, 480);
-    for (int y = 0; y < 480; y += 7) {
-      for (int x = 0; x < 640; x += 3) {
+    int left = (640 - size.shownWidth) / 2, top = (480 - size.shownHeight) / 2;
+    int right = left + size.shownWidth, bottom = top + size.shownHeight;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
         bool inside = x >= left && x < right && y >= top && y < bottom;
         EXPECT_EQ(picture->Pixels[y * 640 + x] > 0x00F0F0F0, inside)
             << size.width << "x" << size.height << " at " << x << "," << y;

@@ -17,7 +17,6 @@ namespace {
 
 void DeletePicture(Picture*& picture) {
   if (!picture) return;
-  delete[] picture->DecodedBytes;
   delete picture;
   picture = nullptr;
 }

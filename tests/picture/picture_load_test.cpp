@@ -1,0 +1,143 @@
+// Loading pictures as photos and damaged files come: Exif orientation, scaled photos, odd
+// samplings, truncation and hostile scan counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "picture/picture.h"
+#include "support/jpeg_fixtures.h"
+#include "support/temp_files.h"
+
+namespace {
+
+constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0;
+
+struct Loaded {
+  std::unique_ptr<Picture> picture;
+  std::string said;  // what it wrote on stderr
+};
+
+Loaded Load(const std::string& name, const Bytes& jpeg) {
+  std::string path = TempPath(name);
+  WriteBytes(path, jpeg);
+  ::testing::internal::CaptureStderr();
+  auto picture = std::make_unique<Picture>(path.c_str());
+  return {std::move(picture), ::testing::internal::GetCapturedStderr()};
+}
+
+// The colour nearest to the pixel among the quarters' colours and black.
+std::uint32_t Nearest(std::uint32_t pixel) {
+  auto distance = [pixel](std::uint32_t colour) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) sum += std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF));
+    return sum;
+  };
+  std::uint32_t best = Black;
+  for (std::uint32_t colour : {Red, Green, Blue, White}) {
+    if (distance(colour) < distance(best)) best = colour;
+  }
+  return distance(best) < 60 ? best : pixel;
+}
+
+// The colours at the middles of the quarters of the shown width x height area, centred in the
+// frame: top left, top right, bottom left, bottom right.
+std::vector<std::uint32_t> Quarters(const Picture& picture, int width, int height) {
+  int left = (640 - width) / 2, top = (480 - height) / 2;
+  std::vector<std::uint32_t> colours;
+  for (int y : {height / 4, height * 3 / 4}) {
+    for (int x : {width / 4, width * 3 / 4}) colours.push_back(Nearest(picture.Pixels[(top + y) * 640 + left + x]));
+  }
+  return colours;
+}
+
+// The stored quarters are red, green / blue, white; each orientation shows them turned.
+TEST(PictureOrientation, EachExifOrientationStandsUpright) {
+  const std::vector<std::uint32_t> shown[9] = {
+      {}, {Red, Green, Blue, White}, {Green, Red, White, Blue}, {White, Blue, Green, Red},
+      {Blue, White, Red, Green}, {Red, Blue, Green, White}, {Blue, Red, White, Green},
+      {White, Green, Blue, Red}, {Green, White, Red, Blue}};
+  Bytes plain = EncodeJpeg(64, 48, QuarteredPicture(64, 48), 1, 1, false, 95);
+  for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+    Loaded loaded = Load("turned.jpg", WithExifOrientation(plain, orientation, orientation % 2 == 0));
+    bool turned = orientation >= 5;
+    EXPECT_EQ(Quarters(*loaded.picture, turned ? 48 : 64, turned ? 64 : 48), shown[orientation])
+        << "orientation " << orientation;
+    EXPECT_EQ(loaded.said, "");
+  }
+  // Out-of-range values and a picture without Exif are shown as stored.
+  for (std::uint16_t orientation : {0, 9, 0xFFFF}) {
+    Loaded loaded = Load("odd.jpg", WithExifOrientation(plain, orientation, true));
+    EXPECT_EQ(Quarters(*loaded.picture, 64, 48), shown[1]) << orientation;
+  }
+}
+
+// A camera photo of 6000 x 4000 taken upright: shrunk to 320 x 480 and turned, with fine detail
+// averaged rather than aliased.
+TEST(PictureScaling, ALargePortraitPhotoFitsUprightWithoutAliasing) {
+  const int width = 6000, height = 4000;
+  std::vector<std::uint8_t> rgb = QuarteredPicture(width, height);
+  // Lines one pixel wide, alternately black and white, across the white quarter's middle band.
+  for (int y = height * 5 / 8; y < height * 11 / 16; ++y) {
+    for (int x = width / 2; x < width; ++x) std::fill_n(&rgb[(std::size_t(y) * width + x) * 3], 3, x % 2 ? 255 : 0);
+  }
+  Loaded loaded = Load("photo.jpg", WithExifOrientation(EncodeJpeg(width, height, rgb), 6, false));
+  const Picture& picture = *loaded.picture;
+  EXPECT_EQ(loaded.said, "");
+  // Orientation 6 turns the stored picture a quarter clockwise: its bottom left quarter (blue)
+  // comes to the top left.
+  EXPECT_EQ(Quarters(picture, 320, 480), (std::vector<std::uint32_t>{Blue, Red, White, Green}));
+  for (int y = 0; y < 480; y += 4) {
+    EXPECT_EQ(picture.Pixels[y * 640 + 159], Black) << y;
+    EXPECT_EQ(picture.Pixels[y * 640 + 480], Black) << y;
+    EXPECT_NE(Nearest(picture.Pixels[y * 640 + 162]), Black) << y;
+    EXPECT_NE(Nearest(picture.Pixels[y * 640 + 477]), Black) << y;
+  }
+  // The striped band lands in the lower left quarter, to the right of its middle: an even grey.
+  for (int y = 300; y < 420; y += 5) {
+    for (int x = 264; x < 277; x += 4) {
+      std::uint32_t pixel = picture.Pixels[y * 640 + x];
+      for (int shift : {0, 8, 16}) EXPECT_NEAR(int(pixel >> shift & 0xFF), 128, 24) << x << "," << y;
+    }
+  }
+}
+
+// libjpeg decodes every sampling: 4:4:1 and 3x1 included, progressive or not.
+TEST(PictureLoad, UncommonSamplingsDecode) {
+  struct {
+    int h, v;
+    bool progressive;
+  } samplings[] = {{1, 4, false}, {3, 1, false}, {4, 1, true}, {1, 1, true}};
+  for (const auto& sampling : samplings) {
+    Bytes jpeg = EncodeJpeg(96, 64, QuarteredPicture(96, 64), sampling.h, sampling.v, sampling.progressive);
+    Loaded loaded = Load("sampled.jpg", jpeg);
+    EXPECT_EQ(Quarters(*loaded.picture, 96, 64), (std::vector<std::uint32_t>{Red, Green, Blue, White}))
+        << sampling.h << "x" << sampling.v;
+    EXPECT_EQ(loaded.said, "");
+  }
+}
+
+// A file cut short is shown down to where its data ends, the rest black, with one line.
+TEST(PictureLoad, ATruncatedPictureShowsAsFarAsItGoesAndSaysSo) {
+  std::vector<std::uint8_t> white(640 * 480 * 3, 255);
+  Bytes jpeg = EncodeJpeg(640, 480, white);
+  jpeg.resize(jpeg.size() / 2);
+  Loaded loaded = Load("cut.jpg", jpeg);
+  EXPECT_EQ(Nearest(loaded.picture->Pixels[10 * 640 + 320]), White);
+  EXPECT_EQ(loaded.picture->Pixels[479 * 640 + 320], Black);
+  EXPECT_NE(loaded.said.find("cut.jpg: damaged, shown as far as it decodes"), std::string::npos) << loaded.said;
+  EXPECT_EQ(std::count(loaded.said.begin(), loaded.said.end(), '\n'), 1) << loaded.said;
+}
+
+// Scans beyond the limit are refused instead of decoded one after another.
+TEST(PictureLoad, AProgressivePictureWithTooManyScansIsRefused) {
+  Bytes jpeg = EncodeJpeg(32, 32, QuarteredPicture(32, 32), 2, 2, true);
+  Loaded fine = Load("scans.jpg", WithEmptyScans(jpeg, 500));
+  EXPECT_EQ(Quarters(*fine.picture, 32, 32), (std::vector<std::uint32_t>{Red, Green, Blue, White}));
+  Loaded refused = Load("scans.jpg", WithEmptyScans(jpeg, 1000));
+  EXPECT_NE(refused.said.find("scans.jpg: more than 1000 scans"), std::string::npos) << refused.said;
+  EXPECT_TRUE(std::all_of(std::begin(refused.picture->Pixels), std::end(refused.picture->Pixels),
+                          [](std::uint32_t pixel) { return pixel == 0; }));
+}
+
+}  // namespace

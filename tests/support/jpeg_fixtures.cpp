@@ -1,0 +1,99 @@
+#include "support/jpeg_fixtures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgb, int lumaH, int lumaV,
+                 bool progressive, int quality) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  info.comp_info[0].h_samp_factor = lumaH;
+  info.comp_info[0].v_samp_factor = lumaV;
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPROW>(&rgb[std::size_t(info.next_scanline) * width * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes jpeg(out, out + size);
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return jpeg;
+}
+
+Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian) {
+  auto put16 = [&](Bytes& to, unsigned value) {
+    if (bigEndian) to.insert(to.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
+    else to.insert(to.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+  };
+  auto put32 = [&](Bytes& to, unsigned value) {
+    put16(to, bigEndian ? value >> 16 : value & 0xFFFF);
+    put16(to, bigEndian ? value & 0xFFFF : value >> 16);
+  };
+  Bytes tiff = bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+  put16(tiff, 42);
+  put32(tiff, 8);  // the first directory
+  put16(tiff, 2);  // of two entries: a maker's name and the orientation
+  put16(tiff, 0x010F), put16(tiff, 2), put32(tiff, 4), put32(tiff, 0x58595A00);
+  put16(tiff, 0x0112), put16(tiff, 3), put32(tiff, 1), put16(tiff, orientation), put16(tiff, 0);
+  put32(tiff, 0);  // no next directory
+  Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  std::size_t length = segment.size() - 2;
+  segment[2] = std::uint8_t(length >> 8);
+  segment[3] = std::uint8_t(length);
+  Bytes out = jpeg;
+  out.insert(out.begin() + 2, segment.begin(), segment.end());
+  return out;
+}
+
+std::vector<std::uint8_t> QuarteredPicture(int width, int height) {
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bool right = x >= width / 2, bottom = y >= height / 2;
+      if (!bottom) rgb.insert(rgb.end(), {std::uint8_t(right ? 0 : 255), std::uint8_t(right ? 255 : 0), 0});
+      else rgb.insert(rgb.end(), {std::uint8_t(right ? 255 : 0), std::uint8_t(right ? 255 : 0), 255});
+    }
+  }
+  return rgb;
+}
+
+Bytes WithEmptyScans(const Bytes& jpeg, int count) {
+  std::size_t scan = 0;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
+  }
+  std::size_t headerLength = 2 + (std::size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
+  Bytes out(jpeg.begin(), jpeg.end() - 2);
+  for (int i = 0; i < count; ++i) out.insert(out.end(), jpeg.begin() + long(scan), jpeg.begin() + long(scan + headerLength));
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
