@@ -3,7 +3,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-web web serve-web bench-web build-windows windows test-windows bench soak clean
+.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-fuzz fuzz build-web web serve-web bench-web build-windows windows test-windows bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
@@ -15,6 +15,7 @@ help:
 	@echo "make serve-web make web, then serve build/web/ at http://localhost:8000/"
 	@echo "make windows   picshow.exe for 32-bit Windows in build/windows/, with the show in $(DATA)/ beside it"
 	@echo "make bench     the benchmarks (make bench-web: the web page's size, start and CPU)"
+	@echo "make fuzz      the file loaders' fuzz targets, FUZZ_SECONDS each (now $(FUZZ_SECONDS)); findings in build/fuzz/fuzz/findings/"
 	@echo "make soak      HOURS (24 by default) of the show in virtual time: fades, memory, music drift"
 	@echo "make clean     remove build/"
 
@@ -37,11 +38,21 @@ build-sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 
-# Both suites run whatever the first one gives; the target fails if either failed.
+# The fuzz targets (clang, libFuzzer and the sanitizers); make test runs each for 30 seconds.
+FUZZ_SECONDS ?= 600
+build-fuzz: deps
+	@cmake --preset fuzz -DPICSHOW_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	ctest --preset fuzz
+
+# Every suite runs whatever the others give; the target fails if any failed.
 test: build-release build-sanitize build-web test-windows
 	@status=0; \
 	ctest --preset release -j $(JOBS) || status=1; \
 	ctest --preset sanitize -j $(JOBS) || status=1; \
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30 || status=1; \
 	exit $$status
 
 # Hours of the show on the headless driver (24 by default: about an hour of one core).
