@@ -1,0 +1,187 @@
+// Hostile files in the show's place, each through a whole run of the show on the headless host:
+// no crash, no hang, exactly the lines expected (each naming the file), and the show going on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "platform/sound.h"
+#include "show/show.h"
+#include "support/jpeg_fixtures.h"
+#include "support/module_fixtures.h"
+#include "support/program_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes the hostile thing at `path` (a file, folder, FIFO, ...), in place of what was there.
+using Maker = std::function<void(const std::string& path)>;
+
+Maker Content(Bytes bytes) {
+  return [bytes](const std::string& path) { WriteBytes(path, bytes); };
+}
+
+Maker Sparse(std::uintmax_t size) {
+  return [size](const std::string& path) {
+    WriteBytes(path, {});
+    fs::resize_file(path, size);
+  };
+}
+
+const Maker Folder = [](const std::string& path) { fs::create_directory(path); };
+const Maker Fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+
+Bytes Prefix(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + long(std::min(size, bytes.size()))); }
+
+Bytes Concatenated(Bytes head, const Bytes& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// A photo-sized colour picture, and the same as CMYK, as cameras and editors write them.
+const Bytes& GoodJpeg() {
+  static const Bytes jpeg = EncodeJpeg(640, 480, QuarteredPicture(640, 480));
+  return jpeg;
+}
+
+Bytes CmykJpeg() {
+  std::string path = TempPath("cmyk-source.jpg");
+  std::vector<std::uint8_t> inks;
+  for (int i = 0; i < 64 * 48; ++i) inks.insert(inks.end(), {0, 255, 255, std::uint8_t(i)});
+  WriteJpeg(path, 64, 48, 4, inks, 90);
+  return ReadBytes(path);
+}
+
+// The frame header's width and height changed to 65000 x 65000.
+Bytes HugeDeclared() {
+  Bytes jpeg = GoodJpeg();
+  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = jpeg[i + 7] = 0xFD;
+      jpeg[i + 6] = jpeg[i + 8] = 0xE8;
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// Everything before the first scan, then the end: tables and a frame header, no image.
+Bytes TablesOnly() {
+  Bytes jpeg = GoodJpeg();
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) return Concatenated(Prefix(jpeg, i), {0xFF, 0xD9});
+  }
+  return jpeg;
+}
+
+Bytes Garbage(std::size_t size) {
+  Bytes bytes(size);
+  std::uint32_t state = 12345;
+  for (unsigned char& byte : bytes) byte = std::uint8_t((state = state * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
+const Bytes& GoodModule() {
+  static const Bytes module = [] {
+    std::vector<int> orders(16), rows(16, 64);
+    for (int i = 0; i < 16; ++i) orders[i] = i;
+    std::vector<std::uint8_t> bytes = mo3::WriteMo3(TestSong(3, 125, orders, rows));
+    return Bytes(bytes.begin(), bytes.end());
+  }();
+  return module;
+}
+
+Bytes Garbled(Bytes bytes) {
+  for (std::size_t i = 8; i < bytes.size(); i += 7) bytes[i] ^= 0x5A;
+  return bytes;
+}
+
+struct HostileCase {
+  const char* name;
+  const char* target;  // the show's file it stands in for
+  Maker make;
+  int lines;            // lines on stderr, each naming the file
+  const char* said;     // what the first of them says, when there is one
+  bool blackPicture;    // the picture shows black
+};
+
+std::vector<HostileCase> Cases() {
+  const char* picture = ShowPicturePaths[0];
+  std::uint64_t overPictureLimit = 100'000'001, overModuleLimit = 256'000'001;
+  return {
+      {"empty picture", picture, Content({}), 1, "empty file", true},
+      {"folder as picture", picture, Folder, 1, "is a folder, not a file", true},
+      {"FIFO as picture", picture, Fifo, 1, "is a FIFO (named pipe), not a file", true},
+      {"picture cut at 2 bytes", picture, Content(Prefix(GoodJpeg(), 2)), 1, "", true},
+      {"picture cut at 20 bytes", picture, Content(Prefix(GoodJpeg(), 20)), 1, "", true},
+      {"picture cut at 700 bytes", picture, Content(Prefix(GoodJpeg(), 700)), 1, "", false},
+      {"picture cut in the middle", picture, Content(Prefix(GoodJpeg(), GoodJpeg().size() / 2)), 1,
+       "damaged, shown as far as it decodes", false},
+      {"damaged CMYK picture", picture, Content(Prefix(CmykJpeg(), CmykJpeg().size() * 2 / 3)), 1,
+       "damaged, shown as far as it decodes", false},
+      {"garbage as picture", picture, Content(Garbage(5000)), 1, "Not a JPEG file", true},
+      {"PNG named .jpg", picture, Content(Concatenated({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, Garbage(100))), 1,
+       "Not a JPEG file: starts with 0x89 0x50", true},
+      {"huge declared size", picture, Content(HugeDeclared()), 1, "", true},
+      {"tables only", picture, Content(TablesOnly()), 1, "", true},
+      {"trailing garbage", picture, Content(Concatenated(GoodJpeg(), Garbage(3000))), 0, "", false},
+      {"too many scans", picture, Content(WithEmptyScans(EncodeJpeg(64, 48, QuarteredPicture(64, 48), 2, 2, true), 5000)),
+       1, "more than 1000 scans", true},
+      {"picture over the limit", picture, Sparse(overPictureLimit), 1, "too large", true},
+      {"empty module", MusicPath, Content({}), 1, "empty file", false},
+      {"folder as module", MusicPath, Folder, 1, "is a folder, not a file", false},
+      {"FIFO as module", MusicPath, Fifo, 1, "is a FIFO (named pipe), not a file", false},
+      {"module cut short", MusicPath, Content(Prefix(GoodModule(), GoodModule().size() / 3)), 1, "", false},
+      {"garbled module", MusicPath, Content(Garbled(GoodModule())), 1, "", false},
+      {"module over the limit", MusicPath, Sparse(overModuleLimit), 1, "too large", false},
+      {"one-order module", MusicPath, Content([] {
+         std::vector<std::uint8_t> bytes = mo3::WriteMo3(TestSong(3, 125, {0}, {64}));
+         return Bytes(bytes.begin(), bytes.end());
+       }()), 0, "", false},
+  };
+}
+
+int LineCount(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+bool AllBlack(const Picture& picture) {
+  return std::all_of(std::begin(picture.Pixels), std::end(picture.Pixels), [](std::uint32_t pixel) { return pixel == 0; });
+}
+
+TEST(HostileFiles, EachIsToldOnceAndTheShowGoesOn) {
+  for (const HostileCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    EnterShowFolder();
+    Bytes picture = ReadBytes(ShowPicturePaths[0]);
+    WriteBytes(MusicPath, GoodModule());
+    fs::remove_all(c.target);
+    c.make(c.target);
+    ResetAll({.StopAfterMs = 3000});
+    auto start = std::chrono::steady_clock::now();
+    ::testing::internal::CaptureStderr();
+    int result = RunProgram();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fs::remove_all(c.target);
+    fs::remove(MusicPath);
+    WriteBytes(ShowPicturePaths[0], picture);  // as the other tests expect it
+
+    EXPECT_EQ(result, HeadlessStopped) << "the show ran until the controls stopped it";
+    EXPECT_GE(HeadlessFlipCount(), 150) << "frames kept coming";
+    EXPECT_LT(seconds, 120.0) << "no file stalls the start";
+    EXPECT_EQ(LineCount(said), c.lines) << said;
+    if (c.lines > 0) {
+      EXPECT_EQ(said.rfind(std::string("picshow: "), 0), 0u) << said;
+      EXPECT_NE(said.find(c.target), std::string::npos) << said;
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    if (c.target == ShowPicturePaths[0]) {
+      ASSERT_NE(ShowPictures[0], nullptr);
+      EXPECT_EQ(AllBlack(*ShowPictures[0]), c.blackPicture);
+    }
+  }
+}
+
+}  // namespace
