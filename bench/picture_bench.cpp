@@ -37,18 +37,21 @@ void ReleasePicture(Picture* picture) {
   delete picture;
 }
 
-// A fade's frame, against a memcpy of the picture's pixels (see frame_yardstick.h).
+// A fade's frame, Render's composition at a level between black and full, against a memcpy of
+// the picture's pixels (see frame_yardstick.h).
 void BM_RenderFrame(benchmark::State& state, Cache cache) {
+  constexpr std::uint32_t FadingLevel = 200;
   Picture* decoded = new Picture(PicturePaths()[0].c_str());
   std::vector<Picture*> pictures(SourceFrameCount(cache));
   for (Picture*& picture : pictures) {
     picture = new Picture();
     std::memcpy(picture->Pixels, decoded->Pixels, sizeof picture->Pixels);
-    picture->Level = 200;
   }
   TimeAgainstMemcpy(
       state, pictures.size(), [&](std::size_t index) { return pictures[index]->Pixels; },
-      [&](std::size_t index) { pictures[index]->Render(); });
+      [&](std::size_t index) {
+        ScalePixels(pictures[index]->Pixels, FrameBuffer, FramePixelCount, FadingLevel);
+      });
   for (Picture* picture : pictures) ReleasePicture(picture);
   ReleasePicture(decoded);
 }

@@ -16,7 +16,13 @@ std::uint32_t ShowTime;
 
 namespace {
 
-const Picture* LastRendered = nullptr;
+// What the latest Render composed, and whether the FrameBuffer still holds it untouched.
+struct Composition {
+  const Picture* Shown = nullptr;
+  std::uint32_t Level = 0;
+  bool Intact = false;
+};
+Composition LastRendered;
 
 // The decoded size that counts as more than a picture can be: a picture is decoded at most
 // eight times smaller, so only one of gigapixels comes near it.
@@ -175,10 +181,16 @@ void ScaleEachPixel(const std::uint32_t* pixels, std::uint32_t* frame, int count
   }
 }
 
+// A picture made where an earlier one lived is not the one the FrameBuffer holds.
+void ForgetIfLastRendered(const Picture* picture) {
+  if (LastRendered.Shown == picture) LastRendered = {};
+}
+
 }  // namespace
 
 // Decodes the file; nothing keeps the decoded buffer once the picture is in its pixels.
 Picture::Picture(const char* path) {
+  ForgetIfLastRendered(this);
   JpegParams params{};
   JpegInit(&params);
   Plan plan{};
@@ -203,7 +215,10 @@ Picture::Picture(const char* path) {
   JpegFree(&params);
 }
 
-Picture::Picture() { std::memset(Pixels, 0, sizeof Pixels); }
+Picture::Picture() {
+  ForgetIfLastRendered(this);
+  std::memset(Pixels, 0, sizeof Pixels);
+}
 
 void Picture::FadeIn() { StartFade(FadeInStart, FadeInActive); }
 void Picture::FadeOut() { StartFade(FadeOutStart, FadeOutActive); }
@@ -211,12 +226,15 @@ void Picture::FadeOut() { StartFade(FadeOutStart, FadeOutActive); }
 void Picture::Render() {
   if (FadeInActive) Level = FadeProgress(FadeInStart, FadeInActive);
   if (FadeOutActive) Level = FullLevel - FadeProgress(FadeOutStart, FadeOutActive);
+  // Most frames show a picture at a steady level, which the FrameBuffer holds already.
+  if (LastRendered.Shown == this && LastRendered.Level == Level && LastRendered.Intact) return;
   ScalePixels(Pixels, FrameBuffer, FramePixelCount, Level);
-  LastRendered = this;
+  LastRendered = {this, Level, true};
 }
 
-const Picture* LastRenderedPicture() { return LastRendered; }
-void ForgetLastRenderedPicture() { LastRendered = nullptr; }
+const Picture* LastRenderedPicture() { return LastRendered.Shown; }
+void ForgetLastRenderedPicture() { LastRendered = {}; }
+void FrameBufferDrawnOn() { LastRendered.Intact = false; }
 
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
                  std::uint32_t level) {

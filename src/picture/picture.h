@@ -25,7 +25,8 @@ class Picture {
   void FadeIn();
   void FadeOut();
   // Advances the running fades from ShowTime and writes the picture at its level into the
-  // colour bytes of every FrameBuffer pixel.
+  // colour bytes of every FrameBuffer pixel, unless the previous Render wrote the same and
+  // nothing has drawn on the FrameBuffer since (see FrameBufferDrawnOn).
   void Render();
 
   std::uint32_t Level = 0;
@@ -40,6 +41,10 @@ class Picture {
 // Render composed into the FrameBuffer, null before any. The show itself never reads it.
 const Picture* LastRenderedPicture();
 void ForgetLastRenderedPicture();
+
+// Called by whoever writes into the FrameBuffer other than Picture::Render (the menu's marker,
+// tests), so that the next Render writes the whole frame again.
+void FrameBufferDrawnOn();
 
 // Writes each colour byte of `pixels` scaled by level/256 into `frame`; byte 3 of every
 // frame pixel keeps its value.

@@ -59,6 +59,7 @@ void MenuStep() {
 }
 
 void DrawMarker(int row, int column) {
+  FrameBufferDrawnOn();
   for (int y = row - MarkerReach; y < row - MarkerReach + MarkerSize; ++y) {
     std::fill_n(&FrameBuffer[y * FrameWidth + column - MarkerReach], MarkerSize, MarkerColour);
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "support/program_state.h"
@@ -140,6 +141,39 @@ TEST(PictureRender, ScalesEachColourByteAndKeepsTheFourthByteOfTheFrame) {
     for (int i : {0, 1, 7, 8, 15, 16, 31, FramePixelCount - 1}) {
       EXPECT_EQ(FrameBuffer[i], 0x7F000000u | c.expected) << "pixel " << i << " level " << c.level;
     }
+  }
+}
+
+// A Render that would write what the FrameBuffer holds writes nothing; each of these changes
+// must still show in the frame.
+TEST(PictureRender, ASecondRenderShowsWhateverChangedSinceTheFirst) {
+  struct Case {
+    const char* name;
+    std::function<Picture*(Picture& first, Picture& other)> change;  // answers the one to render next
+    std::uint32_t expected;
+  } cases[] = {
+      {"the level", [](Picture& first, Picture&) { first.Level = 128; return &first; }, 0x00646464},
+      {"another picture", [](Picture&, Picture& other) { return &other; }, 0x00102030},
+      {"drawn on", [](Picture& first, Picture&) {
+         std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x00ABCDEFu);
+         FrameBufferDrawnOn();
+         return &first;
+       }, 0x00C8C8C8},
+      {"a new picture where the first lived", [](Picture& first, Picture&) {
+         first.~Picture();
+         Picture* again = new (&first) Picture();
+         again->Level = 256;
+         return again;
+       }, 0x00000000},
+  };
+  for (const Case& c : cases) {
+    ResetProgramState();
+    auto first = Flat(0x00C8C8C8), other = Flat(0x00102030);
+    first->Level = other->Level = 256;
+    first->Render();
+    ASSERT_EQ(FrameBuffer[0], 0x00C8C8C8u) << c.name;
+    c.change(*first, *other)->Render();
+    for (int i : {0, FramePixelCount / 2, FramePixelCount - 1}) EXPECT_EQ(FrameBuffer[i], c.expected) << c.name;
   }
 }
 

@@ -114,6 +114,14 @@ TEST(Menu, UpAndDownMoveTheSelectionWithinTwoToTwelve) {
   }
 }
 
+// Once the menu has faded in its picture stays at one level, and the marker still moves.
+TEST(Menu, TheMarkerMovesOverTheMenuAtFullBrightness) {
+  constexpr int FadedIn = 70;  // flips; a fade takes 1000 ms of 16 ms frames
+  std::vector<Seen> seen = RunMenu(FadedIn + 3, {{FadedIn, [] { HeadlessPressKey(VK_DOWN); }}});
+  EXPECT_EQ(seen[FadedIn].markerRow, MarkerRow(FirstMenuEntry));
+  EXPECT_EQ(seen[FadedIn + 2].markerRow, MarkerRow(FirstMenuEntry + 1));  // first marker row from the top
+}
+
 // One press is one step whatever its length below the desktop's repeat delay (500 ms by
 // default, then 30 repeats a second: one every 33 ms); held longer, the key steps at the repeat
 // rate, never once a frame. Times are multiples of every frame step tried.
