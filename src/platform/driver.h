@@ -40,6 +40,9 @@ std::uint32_t DriverTicks();
 double DriverSeconds();
 // Sleep: gives up the processor for `milliseconds`; 0 gives up the rest of the time slice.
 void DriverSleep(std::uint32_t milliseconds);
+// Sleep while the show's window is inactive: returns when an event is pending (see
+// DriverPollEvent) or after `milliseconds`, whichever comes first.
+void DriverWaitForEvent(std::uint32_t milliseconds);
 // ExitProcess: ends the process with `code`.
 [[noreturn]] void DriverExit(int code);
 // Every failed call below: one line for a person saying why.

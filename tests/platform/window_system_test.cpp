@@ -128,6 +128,24 @@ TEST_F(WindowSystem, KeysCountOnlyWithTheFocusAndPressesAreNotReplayedWhenItCome
   EXPECT_EQ(KeyState(VK_UP), 0) << "its release went elsewhere";
 }
 
+// An inactive show waits for an event rather than waking a thousand times a second; the
+// headless driver has no events to wait for, so its clock moves the whole wait.
+TEST_F(WindowSystem, SleepWhileTheWindowIsInactiveWaitsUpToASixteenthOfASecond) {
+  OpenWindow();
+  struct {
+    bool focused;
+    std::uint32_t asked, slept;
+  } cases[] = {{true, 1, 1}, {true, 0, 0}, {false, 1, 62}, {false, 100, 100}, {false, 0, 0}};
+  for (const auto& c : cases) {
+    HeadlessFocus(c.focused);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}  // the focus counts once pumped
+    std::uint32_t before = GetTickCount();
+    Sleep(c.asked);
+    EXPECT_EQ(GetTickCount() - before, c.slept) << "focused " << c.focused << ", Sleep(" << c.asked << ")";
+  }
+}
+
 TEST_F(WindowSystem, OnlyTheSurfaceModuleAndItsEntryAreThere) {
   HMODULE module = LoadLibraryA("DDRAW.DLL");
   ASSERT_NE(module, nullptr) << "module names are case-blind";

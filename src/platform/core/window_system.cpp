@@ -2,6 +2,7 @@
 // queue and dispatch, the keyboard latch, the clock, run-time modules and process exit.
 #include "platform/core/window_system.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -238,8 +239,18 @@ LRESULT DispatchMessageA(const MSG* message) {
   return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
+// An inactive show sleeps a moment on each pass of its frame loop, where nothing is drawn; it
+// waits for an event instead, up to a sixteenth of a second, so that it costs next to nothing
+// and still answers the focus, keys and close requests at once.
+constexpr std::uint32_t InactiveWaitMs = 62;
+
 void Sleep(std::uint32_t milliseconds) {
-  if (!Enter(PlatformCall::Sleep, milliseconds).Decided()) DriverSleep(milliseconds);
+  if (Enter(PlatformCall::Sleep, milliseconds).Decided()) return;
+  if (milliseconds > 0 && ShowWindowExists() && !System().Focused) {
+    DriverWaitForEvent(std::max(milliseconds, InactiveWaitMs));
+  } else {
+    DriverSleep(milliseconds);
+  }
 }
 
 std::int16_t GetAsyncKeyState(int virtualKey) {

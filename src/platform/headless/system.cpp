@@ -56,5 +56,6 @@ bool DriverPollEvent(DriverEvent& event) {
 std::uint32_t DriverTicks() { return Headless().Config.StartTick + std::uint32_t(ElapsedMs()); }
 double DriverSeconds() { return double(Headless().ElapsedUnits) / double(1000 * UnitsPerMs()); }
 void DriverSleep(std::uint32_t milliseconds) { AdvanceTime(milliseconds * UnitsPerMs()); }
+void DriverWaitForEvent(std::uint32_t milliseconds) { DriverSleep(milliseconds); }  // keys come at flips
 void DriverExit(int code) { throw HeadlessExit{code}; }
 const char* DriverLastError() { return Headless().LastError.c_str(); }

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int Channels = 2;
-constexpr int BufferFrames = 512;
+constexpr int BufferFrames = 2048;
 
 struct Audio {
   SDL_AudioDeviceID Device = 0;

@@ -79,6 +79,13 @@ void CatchCloseSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+void DriverWaitForEvent(std::uint32_t milliseconds) {
+  if (CloseSignalled || !OwnEvents.empty()) return;
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return DriverSleep(milliseconds);
+  // Waits on the display's connection; a close signal ends it no later than the timeout.
+  SDL_WaitEventTimeout(nullptr, int(milliseconds));
+}
+
 bool DriverPollEvent(DriverEvent& event) {
   if (CloseSignalled) {
     CloseSignalled = 0;

@@ -31,6 +31,9 @@ void DriverSleep(std::uint32_t milliseconds) {
   FeedAudio();
 }
 
+// A hidden page's timers run late anyway; its events wait for the next pass.
+void DriverWaitForEvent(std::uint32_t milliseconds) { DriverSleep(milliseconds); }
+
 void DriverExit(int code) {
   PageEnded(code);
   emscripten_force_exit(code);
