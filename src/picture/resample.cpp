@@ -83,10 +83,14 @@ void ShrinkByArea(const DecodedImage& image, std::uint32_t* target, std::size_t 
   AreaTaps rows = TapsFor(image.height, targetHeight);
   std::size_t floats = std::size_t(targetWidth) * 3;
   std::vector<float> shrunk(floats), sum(floats);
+  std::uint32_t shrunkRow = image.height;  // none yet; a target row shares its first with the one above
   for (std::uint32_t y = 0; y < targetHeight; ++y) {
     std::fill(sum.begin(), sum.end(), 0.0f);
     for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
-      ShrinkRow(image.bytes + (rows.first[y] + k) * image.stride, columns, shrunk.data());
+      if (rows.first[y] + k != shrunkRow) {
+        shrunkRow = rows.first[y] + k;
+        ShrinkRow(image.bytes + std::size_t(shrunkRow) * image.stride, columns, shrunk.data());
+      }
       AddWeightedRow(shrunk.data(), rows.weights[std::size_t(y) * rows.span + k], sum.data(), floats);
     }
     PackRow(sum.data(), target + y * targetStride, targetWidth);
