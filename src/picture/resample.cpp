@@ -61,9 +61,10 @@ void AddWeightedRow(const float* row, float weight, float* sum, std::size_t coun
   for (std::size_t i = 0; i < count; ++i) sum[i] += weight * row[i];
 }
 
+// Indexes are size_t in these loops: a 32-bit 3 * x may wrap, which keeps them from vectorising.
 CLONED_FOR_WIDE_VECTORS
-void PackRow(const float* sum, std::uint32_t* target, std::uint32_t count) {
-  for (std::uint32_t x = 0; x < count; ++x) {
+void PackRow(const float* sum, std::uint32_t* target, std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) {
     auto byte = [&](int channel) { return std::uint32_t(std::min(sum[3 * x + channel] + 0.5f, 255.0f)); };
     target[x] = byte(0) | byte(1) << 8 | byte(2) << 16;
   }
@@ -71,8 +72,8 @@ void PackRow(const float* sum, std::uint32_t* target, std::uint32_t count) {
 
 // Blue-green-red bytes into frame pixels; byte shuffles make the wider clones pay.
 CLONED_FOR_WIDE_VECTORS
-void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::uint32_t count) {
-  for (std::uint32_t x = 0; x < count; ++x) {
+void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) {
     target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
   }
 }
