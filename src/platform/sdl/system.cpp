@@ -4,6 +4,9 @@
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -87,6 +90,11 @@ void DriverExit(int code) {
 const char* DriverLastError() { return LastError.c_str(); }
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Loading a picture borrows a buffer of about a megabyte; with a fixed threshold each such
+  // buffer goes back to the system when freed instead of staying in the heap for the show's life.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   CommandLine options = ReadCommandLine(PicshowCommandLine, argc, argv);
   if (options.ExitCode >= 0) return ReplyToCommandLine(options);
   if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
