@@ -215,6 +215,21 @@ TEST(PresentFrame, OrderOfCallsOnAShownFrame) {
                    CallText(PlatformCall::Sleep, 0u)}));
 }
 
+// The capture converts a repeated frame no more; one changed pixel makes a frame new.
+TEST(PresentFrame, AFlipOfTheSameBytesAsTheOneBeforeIsMarkedRepeated) {
+  ASSERT_EQ(Init({.KeepFrames = true}), 1);
+  FillFrameBuffer();
+  PresentFrame(FrameBuffer);
+  PresentFrame(FrameBuffer);
+  FrameBuffer[FramePixelCount - 1] ^= 1;
+  PresentFrame(FrameBuffer);
+  const std::vector<HeadlessFrame>& frames = HeadlessFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ((std::vector<bool>{frames[0].Repeated, frames[1].Repeated, frames[2].Repeated}),
+            (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(HeadlessPixel(frames[2], FrameWidth - 1, FrameHeight - 1), FrameBuffer[FramePixelCount - 1]);
+}
+
 TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {
   ASSERT_EQ(Init({.FocusOnScreen = false}), 1);
   HeadlessPost(AnyMessage, 0, 0);

@@ -179,7 +179,7 @@ void OnFrame(const HeadlessFrame& frame) {
     HeadlessStop();
   }
   if (TheCapture.trace) WriteTraceRow(index);
-  MediaWriteFrame(TheCapture.media, frame.Bytes.data(), frame.Pitch);
+  MediaWriteFrame(TheCapture.media, frame.Bytes.data(), frame.Pitch, frame.Repeated);
   ShowProgress(index + 1, false);
   PressDueKeys(index + 1);
 }

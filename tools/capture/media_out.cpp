@@ -21,6 +21,10 @@ constexpr int Width = 640, Height = 480;
 // which for a picture show are still small (about 1.5 Mbit/s).
 constexpr const char* X264Preset = "ultrafast";
 constexpr const char* X264Quality = "16";
+// The audio of an .mp4: AAC at 192 kbit/s by ffmpeg's fast coder, a third of the default's
+// time, which at this rate sounds the same; an .mkv has lossless FLAC.
+const std::vector<std::string> Mp4Audio = {"-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"};
+const std::vector<std::string> MkvAudio = {"-c:a", "flac"};
 
 std::string Extension(const std::string& path) { return std::filesystem::path(path).extension().string(); }
 
@@ -53,6 +57,8 @@ pid_t SpawnFfmpeg(const std::vector<std::string>& arguments, int* input) {
   argv.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
   if (input && pipe(pipeEnds) != 0) return -1;
+  // A frame is 460 kB: a pipe that holds two wakes the encoder 2 times a frame rather than 8.
+  if (input) fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (input) {
@@ -114,8 +120,8 @@ void ConvertRowPair(const std::uint32_t* top, const std::uint32_t* bottom, std::
 
 // A frame as 4:2:0 planes, the form that both the .y4m and x264 take: half the bytes of full
 // chroma, and the show's JPEG pictures hold no more colour detail than that.
-const std::vector<std::uint8_t>& Yuv420Frame(const std::uint8_t* pixels, int pitch) {
-  static std::vector<std::uint8_t> planes(Width * Height * 3 / 2);
+void Yuv420Frame(const std::uint8_t* pixels, int pitch, std::vector<std::uint8_t>& planes) {
+  planes.resize(Width * Height * 3 / 2);
   std::uint8_t* y = planes.data();
   std::uint8_t* u = y + Width * Height;
   std::uint8_t* v = u + Width * Height / 4;
@@ -126,7 +132,6 @@ const std::vector<std::uint8_t>& Yuv420Frame(const std::uint8_t* pixels, int pit
     ConvertRowPair(top, bottom, y + row * Width, y + (row + 1) * Width, u + row / 2 * Width / 2,
                    v + row / 2 * Width / 2);
   }
-  return planes;
 }
 
 }  // namespace
@@ -142,6 +147,7 @@ struct MediaOut {
   std::FILE* audio = nullptr;
   std::uint64_t audioBytes = 0;
   bool failed = false;
+  std::vector<std::uint8_t> planes;  // the latest frame's
 };
 
 std::vector<std::uint8_t> WavHeader(int sampleRate, std::uint64_t dataBytes, std::uint64_t riffLimit) {
@@ -236,10 +242,10 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
   return out;
 }
 
-bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch) {
-  const std::vector<std::uint8_t>& planes = Yuv420Frame(pixels, pitch);
+bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated) {
+  if (!repeated || out->planes.empty()) Yuv420Frame(pixels, pitch, out->planes);
   if (!out->viaFfmpeg) std::fputs("FRAME\n", out->video);
-  std::fwrite(planes.data(), 1, planes.size(), out->video);
+  std::fwrite(out->planes.data(), 1, out->planes.size(), out->video);
   out->failed |= std::ferror(out->video) != 0;
   return !out->failed;
 }
@@ -263,11 +269,12 @@ bool MediaClose(MediaOut* out, std::string& error) {
   if (out->video) ok &= std::fclose(out->video) == 0;
   if (out->viaFfmpeg) {
     ok &= WaitSucceeded(out->encoder);
-    bool matroska = MediaKindOf(out->path) == MediaKind::Mkv;
-    ok = ok && WaitSucceeded(SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                                          out->videoPath, "-i", out->audioPath, "-c:v", "copy", "-c:a",
-                                          matroska ? "flac" : "aac", "-b:a", "192k", out->path},
-                                         nullptr));
+    std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                    out->videoPath, "-i", out->audioPath, "-c:v", "copy"};
+    const std::vector<std::string>& audio = MediaKindOf(out->path) == MediaKind::Mkv ? MkvAudio : Mp4Audio;
+    mux.insert(mux.end(), audio.begin(), audio.end());
+    mux.push_back(out->path);
+    ok = ok && WaitSucceeded(SpawnFfmpeg(mux, nullptr));
     std::filesystem::remove(out->videoPath);
     std::filesystem::remove(out->audioPath);
   }

@@ -21,8 +21,9 @@ MediaKind MediaKindOf(const std::string& path);
 // Opens `path` for 640x480 frames at `rate` and audio at `sampleRate`: .y4m (and a .wav of
 // the same name, .WAV beside a .Y4M) directly, .mp4 or .mkv through ffmpeg. Null with the reason on failure.
 MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error);
-// One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart.
-bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch);
+// One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart; `repeated` when they are those of
+// the frame before.
+bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated);
 // Interleaved stereo samples, written as they are (32-bit float).
 bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples);
 // Finishes the files; false with the reason when something could not be written.

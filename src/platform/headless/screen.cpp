@@ -11,7 +11,8 @@ std::uint64_t FrameUnits() {
   return config.FlipMs * UnitsPerMs();
 }
 
-// The frame is filled in place, so that a long run does not allocate one per flip.
+// The frame is filled in place, so that a long run does not allocate one per flip; most flips
+// of a show repeat the one before, which is then neither copied nor, by the capture, converted.
 void CaptureFrame() {
   HeadlessState& state = Headless();
   HeadlessFrame& frame = state.Flipped;
@@ -20,7 +21,9 @@ void CaptureFrame() {
   frame.ElapsedMs = ElapsedMs();
   frame.Format = screen.Format;
   frame.Width = screen.Width, frame.Height = screen.Height, frame.Pitch = screen.Pitch;
-  frame.Bytes.assign(screen.Buffers.front().begin(), screen.Buffers.front().end());
+  const std::vector<std::uint8_t>& shown = screen.Buffers.front();
+  frame.Repeated = frame.Bytes == shown;
+  if (!frame.Repeated) frame.Bytes.assign(shown.begin(), shown.end());
   if (state.Config.KeepFrames) state.Frames.push_back(frame);
   if (state.Config.OnFlip) state.Config.OnFlip(frame);
 }
