@@ -11,7 +11,6 @@ constexpr std::uint32_t FlagItStyle = 0x100;
 constexpr std::uint32_t FlagNotXm = 0x08;
 constexpr std::uint16_t Sample16Bit = 0x01;
 constexpr std::uint16_t SampleLoop = 0x10;
-constexpr std::size_t HeaderSize = 0x1A6;
 constexpr std::size_t MidiMacroSize = 16 + 256;
 
 constexpr std::uint8_t TrackNote = 0x01;
