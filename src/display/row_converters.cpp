@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little,
               "pixels are stored in host byte order, which surfaces expect to be little-endian");
@@ -36,12 +37,46 @@ template <typename Pixel, Pixel (*FormPixel)(std::uint32_t)>
 }
 
 // Copies three of each source pixel's bytes (0 blue, 1 green, 2 red) into packed 3-byte pixels.
+// Sixteen pixels at a time as three byte shuffles of 16-byte pairs (what GCC makes of a
+// byte-by-byte loop takes about a tenth longer); the rest of the row one pixel at a time.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+template <int FirstByte, int SecondByte, int ThirdByte>
+constexpr int SourceByteOf(int outputByte) {
+  constexpr int colourBytes[] = {FirstByte, SecondByte, ThirdByte};
+  return 4 * (outputByte / 3) + colourBytes[outputByte % 3];
+}
+
+// Stores output bytes 16 Block to 16 Block + 15 of a 16-pixel group, which all lie in that
+// group's source vectors Block and Block + 1 (`low` and `high`). Vectors go by reference so that
+// no function passes one in registers (32-bit x86 without SSE has no such convention).
+template <int FirstByte, int SecondByte, int ThirdByte, int Block, std::size_t... Byte>
+[[gnu::always_inline]] inline void StorePackedBlock(unsigned char* to, const Bytes16& low, const Bytes16& high,
+                                                    std::index_sequence<Byte...>) {
+  const Bytes16 packed = __builtin_shufflevector(
+      low, high, (SourceByteOf<FirstByte, SecondByte, ThirdByte>(16 * Block + int(Byte)) - 16 * Block)...);
+  std::memcpy(to + 16 * Block, &packed, sizeof packed);
+}
+
 template <int FirstByte, int SecondByte, int ThirdByte>
 [[gnu::always_inline]] inline void PackColourBytes(const std::uint32_t* source, void* destination,
                                                    std::uint32_t count) {
   const auto* in = reinterpret_cast<const unsigned char*>(source);
   auto* out = static_cast<unsigned char*>(destination);
-  for (std::size_t i = 0; i < count; ++i) {
+  constexpr auto bytes = std::make_index_sequence<16>();
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    // Separate variables, not an array: GCC keeps arrays of vectors in memory as well.
+    Bytes16 in0, in1, in2, in3;
+    std::memcpy(&in0, in + 4 * i, sizeof in0);
+    std::memcpy(&in1, in + 4 * i + 16, sizeof in1);
+    std::memcpy(&in2, in + 4 * i + 32, sizeof in2);
+    std::memcpy(&in3, in + 4 * i + 48, sizeof in3);
+    StorePackedBlock<FirstByte, SecondByte, ThirdByte, 0>(out + 3 * i, in0, in1, bytes);
+    StorePackedBlock<FirstByte, SecondByte, ThirdByte, 1>(out + 3 * i, in1, in2, bytes);
+    StorePackedBlock<FirstByte, SecondByte, ThirdByte, 2>(out + 3 * i, in2, in3, bytes);
+  }
+  for (; i < count; ++i) {
     out[3 * i] = in[4 * i + FirstByte];
     out[3 * i + 1] = in[4 * i + SecondByte];
     out[3 * i + 2] = in[4 * i + ThirdByte];
