@@ -117,6 +117,21 @@ TEST(PictureLoad, UncommonSamplingsDecode) {
   }
 }
 
+// A picture a few pixels across is decoded at its full scale: a smaller one that comes out at
+// the same size would shift and blur its pixels.
+TEST(PictureLoad, APictureOfAFewPixelsKeepsEachOfThem) {
+  for (int side : {2, 4, 7}) {
+    std::vector<std::uint8_t> halves;
+    for (int i = 0; i < side * side; ++i) halves.insert(halves.end(), 3, i % side < side / 2 ? 0 : 255);
+    Loaded loaded = Load("tiny.jpg", EncodeJpeg(side, side, halves, 1, 1, false, 100));
+    int left = (640 - side) / 2, top = (480 - side) / 2;
+    for (int x = 0; x < side; ++x) {
+      EXPECT_EQ(Nearest(loaded.picture->Pixels[(top + side / 2) * 640 + left + x]), x < side / 2 ? Black : White)
+          << side << "x" << side << " at column " << x;
+    }
+  }
+}
+
 // A file cut short is shown down to where its data ends, the rest black, with one line.
 TEST(PictureLoad, ATruncatedPictureShowsAsFarAsItGoesAndSaysSo) {
   std::vector<std::uint8_t> white(640 * 480 * 3, 255);

@@ -117,9 +117,10 @@ void CmykRowToBgr(const unsigned char* cmyk, unsigned char* bgr, std::uint32_t w
   }
 }
 
-// The eighths at which the output size is the file's scaled size; 0 when at none.
+// The eighths at which the output size is the file's scaled size; 0 when at none. A picture
+// under eight pixels a side has one size at several scales: the largest keeps its pixels.
 std::uint32_t RequestedEighths(const JpegParams* params) {
-  for (std::uint32_t eighths = 1; eighths <= 8; ++eighths) {
+  for (std::uint32_t eighths = 8; eighths >= 1; --eighths) {
     if (params->OutputWidth == JpegScaledSize(params->JpegWidth, eighths) &&
         params->OutputHeight == JpegScaledSize(params->JpegHeight, eighths)) {
       return eighths;
