@@ -63,8 +63,7 @@ Size FittedSize(Size size) {
 
 // How a file's picture is decoded and laid into the frame, all in the file's own orientation.
 struct Plan {
-  std::uint32_t eighths;  // decode scale: the smallest that still covers the fitted size
-  Size decoded;
+  Size decoded;  // at the smallest of the decoder's scales that still covers the fitted size
   Size fitted;
 };
 
@@ -72,12 +71,11 @@ Plan PlanFor(const JpegParams& params) {
   bool turned = IsTurned(params.JpegOrientation);
   Size file{params.JpegWidth, params.JpegHeight};
   Size fitted = Turned(FittedSize(Turned(file, turned)), turned);
-  Plan plan{8, file, fitted};
   for (std::uint32_t eighths = 1; eighths < 8; ++eighths) {
     Size decoded{JpegScaledSize(file.width, eighths), JpegScaledSize(file.height, eighths)};
-    if (decoded.width >= fitted.width && decoded.height >= fitted.height) return {eighths, decoded, fitted};
+    if (decoded.width >= fitted.width && decoded.height >= fitted.height) return {decoded, fitted};
   }
-  return plan;
+  return {file, fitted};
 }
 
 // Reads the file's parameters and prepares the record to decode it as `plan` says; the reason
