@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/core/read_file.h"
 #include "platform/sound.h"
 #include "show/show.h"
 #include "support/jpeg_fixtures.h"
@@ -110,7 +111,7 @@ struct HostileCase {
 
 std::vector<HostileCase> Cases() {
   const char* picture = ShowPicturePaths[0];
-  std::uint64_t overPictureLimit = 100'000'001, overModuleLimit = 256'000'001;
+  std::uint64_t overPictureLimit = MaxPictureFileBytes + 1, overModuleLimit = MaxModuleFileBytes + 1;
   return {
       {"empty picture", picture, Content({}), 1, "empty file", true},
       {"folder as picture", picture, Folder, 1, "is a folder, not a file", true},
