@@ -31,7 +31,7 @@ constexpr long MaxDecoderMemory = 1L << 30;
 constexpr int RowsPerRead = 16;
 
 // One pass of libjpeg over the file. libjpeg reports errors by calling OnError, which jumps back
-// to the setjmp in Guarded: the functions that call libjpeg hold nothing with a destructor.
+// to the setjmp in RunUntilError: the functions that call libjpeg hold nothing with a destructor.
 struct Session {
   jpeg_decompress_struct info;
   jpeg_error_mgr errors;
@@ -168,12 +168,20 @@ void DecodeImage(Session& session, JpegParams* params, std::uint32_t eighths, st
   if (rowsDecoded == info.output_height) jpeg_finish_decompress(&info);
 }
 
+// setjmp in a function of its own: there it may stand only in a comparison that is an if's whole
+// condition, and the session is none of the locals whose values a longjmp leaves unspecified.
+template <typename Step>
+bool RunUntilError(Session& session, const Step& step) {
+  if (setjmp(session.failed) != 0) return false;
+  step(session);
+  return true;
+}
+
 // Runs `step` on a fresh session; false with the decoder's reason when libjpeg gave up.
 template <typename Step>
 bool Guarded(JpegParams* params, Step step) {
   Session session{};
-  bool ok = !setjmp(session.failed);
-  if (ok) step(session);
+  bool ok = RunUntilError(session, step);
   jpeg_destroy_decompress(&session.info);
   if (!ok) params->Decoder->error = session.failure;
   if (session.damaged) params->Decoder->warning = session.firstWarning;
