@@ -47,3 +47,6 @@ CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* c
 CommandLine RejectCommandLine(const CommandLineSpec& spec, const std::string& problem);
 // Prints Reply (to stdout when ExitCode is 0, else to stderr) and returns ExitCode.
 int ReplyToCommandLine(const CommandLine& line);
+// The arguments after the program's name, joined by spaces: the command line that the show's
+// WinMain gets from the mains of the SDL and Windows drivers.
+std::string CommandLineAfterProgram(int argc, const char* const* argv);

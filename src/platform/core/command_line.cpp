@@ -120,3 +120,12 @@ int ReplyToCommandLine(const CommandLine& line) {
   std::fputs(line.Reply.c_str(), line.ExitCode == 0 ? stdout : stderr);
   return line.ExitCode;
 }
+
+std::string CommandLineAfterProgram(int argc, const char* const* argv) {
+  std::string line;
+  for (int index = 1; index < argc; ++index) {
+    if (index > 1) line += ' ';
+    line += argv[index];
+  }
+  return line;
+}

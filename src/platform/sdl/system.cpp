@@ -32,15 +32,6 @@ const CommandLineSpec PicshowCommandLine{
                "quits.\n",
 };
 
-std::string CommandLineAfterProgram(int argc, char** argv) {
-  std::string line;
-  for (int index = 1; index < argc; ++index) {
-    if (index > 1) line += ' ';
-    line += argv[index];
-  }
-  return line;
-}
-
 }  // namespace
 
 int HideStandardError() {

@@ -52,10 +52,6 @@ int main(int argc, char** argv) {
   CommandLine options = ReadCommandLine(spec, argc, argv);
   if (options.ExitCode >= 0) return ReplyToCommandLine(options);
   if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
-  std::string arguments;
-  for (int index = 1; index < argc; ++index) {
-    if (index > 1) arguments += ' ';
-    arguments += argv[index];
-  }
+  std::string arguments = CommandLineAfterProgram(argc, argv);
   return WinMain(GetModuleHandleA(nullptr), nullptr, arguments.data(), SW_SHOWDEFAULT);
 }
