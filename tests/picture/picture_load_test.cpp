@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr std::uint8_t StartOfFrame[] = {0xFF, 0xC0};
 constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0;
 
 struct Loaded {
@@ -141,6 +142,19 @@ TEST(PictureLoad, ATruncatedPictureShowsAsFarAsItGoesAndSaysSo) {
   EXPECT_EQ(Nearest(loaded.picture->Pixels[10 * 640 + 320]), White);
   EXPECT_EQ(loaded.picture->Pixels[479 * 640 + 320], Black);
   EXPECT_NE(loaded.said.find("cut.jpg: damaged, shown as far as it decodes"), std::string::npos) << loaded.said;
+  EXPECT_EQ(std::count(loaded.said.begin(), loaded.said.end(), '\n'), 1) << loaded.said;
+}
+
+// A fault after the last row of the picture's data (here a second frame header) loses nothing.
+TEST(PictureLoad, AFaultAfterThePicturesDataKeepsThePictureAndSaysSo) {
+  Bytes jpeg = EncodeJpeg(64, 48, QuarteredPicture(64, 48));
+  auto frameHeader = std::search(jpeg.begin(), jpeg.end(), std::begin(StartOfFrame), std::end(StartOfFrame));
+  ASSERT_NE(frameHeader, jpeg.end());
+  Bytes header(frameHeader, frameHeader + 2 + (frameHeader[2] << 8 | frameHeader[3]));
+  jpeg.insert(jpeg.end() - 2, header.begin(), header.end());  // before the end-of-image marker
+  Loaded loaded = Load("twice.jpg", jpeg);
+  EXPECT_EQ(Quarters(*loaded.picture, 64, 48), (std::vector<std::uint32_t>{Red, Green, Blue, White}));
+  EXPECT_NE(loaded.said.find("twice.jpg: damaged, shown as far as it decodes"), std::string::npos) << loaded.said;
   EXPECT_EQ(std::count(loaded.said.begin(), loaded.said.end(), '\n'), 1) << loaded.said;
 }
 

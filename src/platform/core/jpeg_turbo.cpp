@@ -211,6 +211,13 @@ int ReadImage(JpegParams* params) {
   }
   std::uint32_t rowsDecoded = 0;
   bool ok = Guarded(params, [&](Session& session) { DecodeImage(session, params, eighths, rowsDecoded); });
+  if (!ok && rowsDecoded == params->OutputHeight) {
+    // Only what follows the picture's data was at fault: keep the whole picture, say it is damaged.
+    JpegDecoder& decoder = *params->Decoder;
+    if (decoder.warning.empty()) decoder.warning = decoder.error;
+    decoder.error.clear();
+    ok = true;
+  }
   // Rows that the damaged file's data did not reach stay black.
   std::size_t pitch = std::size_t(params->OutputWidth) * 3 + params->OutputRowPadding;
   std::fill(params->OutputBuffer + rowsDecoded * pitch, params->OutputBuffer + params->OutputHeight * pitch, 0);
