@@ -33,10 +33,6 @@ const std::vector<std::string>& PicturePaths() {
   return paths;
 }
 
-void ReleasePicture(Picture* picture) {
-  delete picture;
-}
-
 // A fade's frame, Render's composition at a level between black and full, against a memcpy of
 // the picture's pixels (see frame_yardstick.h).
 void BM_RenderFrame(benchmark::State& state, Cache cache) {
@@ -52,8 +48,8 @@ void BM_RenderFrame(benchmark::State& state, Cache cache) {
       [&](std::size_t index) {
         ScalePixels(pictures[index]->Pixels, FrameBuffer, FramePixelCount, FadingLevel);
       });
-  for (Picture* picture : pictures) ReleasePicture(picture);
-  ReleasePicture(decoded);
+  for (Picture* picture : pictures) delete picture;
+  delete decoded;
 }
 
 void BM_LoadShowPictures(benchmark::State& state) {
@@ -62,7 +58,7 @@ void BM_LoadShowPictures(benchmark::State& state) {
     for (const std::string& path : paths) {
       Picture* picture = new Picture(path.c_str());
       benchmark::DoNotOptimize(picture->Pixels[0]);
-      ReleasePicture(picture);
+      delete picture;
     }
   }
 }
