@@ -1,8 +1,9 @@
 #include "frame_yardstick.h"
 
-#include <time.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "picture/frame_buffer.h"
 
@@ -13,10 +14,9 @@ constexpr std::size_t ColdFrameCount = 48;  // 59 MB, past any last-level cache 
 
 alignas(64) unsigned char MemcpyDestination[FrameBytes];
 
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+double Median(std::vector<double>& values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -26,22 +26,24 @@ std::size_t SourceFrameCount(Cache cache) { return cache == Cache::Hot ? 1 : Col
 void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames,
                        const std::function<const void*(std::size_t)>& sourceOf,
                        const std::function<void(std::size_t)>& work) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> workSeconds, memcpySeconds;
   std::size_t index = 0;
-  double start = ThreadCpuSeconds();
   for (auto _ : state) {
+    Clock::time_point start = Clock::now();
     work(index);
     benchmark::ClobberMemory();
-    index = (index + 1) % frames;
-  }
-  double workSeconds = ThreadCpuSeconds() - start;
-  index = 0;
-  start = ThreadCpuSeconds();
-  for (benchmark::IterationCount done = 0; done < state.iterations(); ++done) {
-    std::memcpy(MemcpyDestination, sourceOf(index), FrameBytes);
+    Clock::time_point worked = Clock::now();
+    // The source frame worked on longest ago, so that a cold one is still cold.
+    std::memcpy(MemcpyDestination, sourceOf((index + frames / 2) % frames), FrameBytes);
     benchmark::DoNotOptimize(MemcpyDestination);
     benchmark::ClobberMemory();
+    Clock::time_point copied = Clock::now();
+    workSeconds.push_back(std::chrono::duration<double>(worked - start).count());
+    memcpySeconds.push_back(std::chrono::duration<double>(copied - worked).count());
+    state.SetIterationTime(workSeconds.back());
     index = (index + 1) % frames;
   }
-  state.counters["vs_memcpy"] = workSeconds / (ThreadCpuSeconds() - start);
+  state.counters["vs_memcpy"] = Median(workSeconds) / Median(memcpySeconds);
   state.SetBytesProcessed(state.iterations() * std::int64_t(FrameBytes));
 }

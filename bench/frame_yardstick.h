@@ -13,9 +13,11 @@ enum class Cache { Hot, Cold };
 // How many source frames a benchmark takes in turn.
 std::size_t SourceFrameCount(Cache cache);
 
-// Times `work(index)` for each iteration, the index counting through `frames` source frames,
-// then as many memcpys of `sourceOf(index)` in the same order, and sets the counter `vs_memcpy`
-// to the ratio of the two CPU times.
+// Times `work(index)` in each iteration, the index counting through `frames` source frames, and
+// beside it a memcpy of another of those frames, so that a change in the machine's load falls on
+// both alike; sets the iteration's time to the work's (register the benchmark with
+// UseManualTime) and the counter `vs_memcpy` to the ratio of the median times of the two, which
+// an iteration interrupted by another process does not move.
 void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames,
                        const std::function<const void*(std::size_t)>& sourceOf,
                        const std::function<void(std::size_t)>& work);

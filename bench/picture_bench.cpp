@@ -85,7 +85,7 @@ void BM_BareDecodeShowPictures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_RenderFrame, hot, Cache::Hot);
-BENCHMARK_CAPTURE(BM_RenderFrame, cold, Cache::Cold);
+BENCHMARK_CAPTURE(BM_RenderFrame, hot, Cache::Hot)->UseManualTime();
+BENCHMARK_CAPTURE(BM_RenderFrame, cold, Cache::Cold)->UseManualTime();
 BENCHMARK(BM_BareDecodeShowPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShowPictures)->Unit(benchmark::kMillisecond);

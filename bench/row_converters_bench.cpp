@@ -55,11 +55,11 @@ void BM_ConvertFrame(benchmark::State& state, RowConverter convert, std::size_t 
       });
 }
 
-BENCHMARK_CAPTURE(BM_MemcpyFrame, hot, Cache::Hot);
-BENCHMARK_CAPTURE(BM_MemcpyFrame, cold, Cache::Cold);
+BENCHMARK_CAPTURE(BM_MemcpyFrame, hot, Cache::Hot)->UseManualTime();
+BENCHMARK_CAPTURE(BM_MemcpyFrame, cold, Cache::Cold)->UseManualTime();
 #define CONVERTER_BENCHMARKS(name, bytes)                                       \
-  BENCHMARK_CAPTURE(BM_ConvertFrame, name##_hot, ConvertRow##name, bytes, Cache::Hot); \
-  BENCHMARK_CAPTURE(BM_ConvertFrame, name##_cold, ConvertRow##name, bytes, Cache::Cold)
+  BENCHMARK_CAPTURE(BM_ConvertFrame, name##_hot, ConvertRow##name, bytes, Cache::Hot)->UseManualTime(); \
+  BENCHMARK_CAPTURE(BM_ConvertFrame, name##_cold, ConvertRow##name, bytes, Cache::Cold)->UseManualTime()
 CONVERTER_BENCHMARKS(Rgb32, 4);
 CONVERTER_BENCHMARKS(Bgr32, 4);
 CONVERTER_BENCHMARKS(Rgb24, 3);
