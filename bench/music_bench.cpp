@@ -1,6 +1,6 @@
-// CPU cost of playing the default show's tune: one iteration renders one second of audio at
-// 44.1 kHz, so the CPU time per iteration is the share of one core that playback takes. Next to
-// it, libopenmpt reading the same in large blocks: what finding each row's first frame costs.
+// Cost of playing the default show's tune: one iteration renders one second of audio at
+// 44.1 kHz, so the time per iteration is the share of one core that playback takes; beside it,
+// libopenmpt reading the same second in large blocks (see yardstick.h).
 #include <benchmark/benchmark.h>
 #include <libopenmpt/libopenmpt.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "mo3_writer.h"
 #include "platform/music.h"
 #include "tune.h"
+#include "yardstick.h"
 
 namespace {
 
@@ -37,37 +38,39 @@ MusicPlayer* LoadTune() {
   return player;
 }
 
+// libopenmpt reading the next second in large blocks: what the player costs without finding
+// each row's first frame.
+void ReadOneSecondInBlocks(openmpt_module* module, std::vector<float>& frames) {
+  constexpr int Block = 4096;
+  for (int done = 0; done < Rate; done += Block) {
+    openmpt_module_read_interleaved_float_stereo(module, Rate, std::min(Block, Rate - done), frames.data() + 2 * done);
+  }
+  benchmark::DoNotOptimize(frames.data());
+}
+
+// The player against libopenmpt's blocks (counter `vs_libopenmpt_blocks`), each at the same
+// second of the tune in each iteration.
 void BM_MusicRenderOneSecond(benchmark::State& state) {
   MusicPlayer* player = LoadTune();
   if (!player) {
     state.SkipWithError("the tune did not load");
     return;
   }
-  std::vector<float> frames(2 * Rate);
-  for (auto _ : state) {
-    MusicRender(player, frames.data(), Rate);
-    benchmark::DoNotOptimize(frames.data());
-  }
-  state.SetItemsProcessed(state.iterations() * Rate);
-  MusicFree(player);
-}
-BENCHMARK(BM_MusicRenderOneSecond)->Unit(benchmark::kMillisecond);
-
-void BM_LibopenmptBlockReadOneSecond(benchmark::State& state) {
   openmpt_module* module = openmpt_module_create_from_memory2(TuneFile().data(), TuneFile().size(), nullptr, nullptr,
                                                               nullptr, nullptr, nullptr, nullptr, nullptr);
   openmpt_module_set_repeat_count(module, -1);
-  constexpr int Block = 4096;
   std::vector<float> frames(2 * Rate);
-  for (auto _ : state) {
-    for (int done = 0; done < Rate; done += Block) {
-      openmpt_module_read_interleaved_float_stereo(module, Rate, std::min(Block, Rate - done), frames.data() + 2 * done);
-    }
-    benchmark::DoNotOptimize(frames.data());
-  }
+  TimeBeside(
+      state, "vs_libopenmpt_blocks",
+      [&] {
+        MusicRender(player, frames.data(), Rate);
+        benchmark::DoNotOptimize(frames.data());
+      },
+      [&] { ReadOneSecondInBlocks(module, frames); });
   state.SetItemsProcessed(state.iterations() * Rate);
   openmpt_module_destroy(module);
+  MusicFree(player);
 }
-BENCHMARK(BM_LibopenmptBlockReadOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MusicRenderOneSecond)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "demo_set.h"
-#include "frame_yardstick.h"
 #include "picture/picture.h"
 #include "platform/core/read_file.h"
+#include "yardstick.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ const std::vector<std::string>& PicturePaths() {
 }
 
 // A fade's frame, Render's composition at a level between black and full, against a memcpy of
-// the picture's pixels (see frame_yardstick.h).
+// the picture's pixels (see yardstick.h).
 void BM_RenderFrame(benchmark::State& state, Cache cache) {
   constexpr std::uint32_t FadingLevel = 200;
   Picture* decoded = new Picture(PicturePaths()[0].c_str());
@@ -52,34 +52,34 @@ void BM_RenderFrame(benchmark::State& state, Cache cache) {
   delete decoded;
 }
 
-void BM_LoadShowPictures(benchmark::State& state) {
-  const std::vector<std::string>& paths = PicturePaths();
-  for (auto _ : state) {
-    for (const std::string& path : paths) {
-      Picture* picture = new Picture(path.c_str());
-      benchmark::DoNotOptimize(picture->Pixels[0]);
-      delete picture;
-    }
+// Reading each file and decoding it to blue-green-red rows, as the loader's decoder must.
+void BareDecodeShowPictures(tjhandle handle) {
+  for (const std::string& path : PicturePaths()) {
+    std::vector<unsigned char> jpeg;
+    std::string error;
+    ReadWholeFile(path.c_str(), MaxPictureFileBytes, jpeg, error);
+    int width, height, subsampling, colourspace;
+    tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
+    auto* pixels = new unsigned char[std::size_t(width) * height * 3];
+    tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, width, 0, height, TJPF_BGR, 0);
+    benchmark::DoNotOptimize(pixels[0]);
+    delete[] pixels;
   }
 }
 
-// Reading each file and decoding it to blue-green-red rows, as the loader's decoder must.
-void BM_BareDecodeShowPictures(benchmark::State& state) {
-  const std::vector<std::string>& paths = PicturePaths();
+// Loading the show's pictures against a bare decode of the same files (counter `vs_bare_decode`).
+void BM_LoadShowPictures(benchmark::State& state) {
   tjhandle handle = tjInitDecompress();
-  for (auto _ : state) {
-    for (const std::string& path : paths) {
-      std::vector<unsigned char> jpeg;
-      std::string error;
-      ReadWholeFile(path.c_str(), MaxPictureFileBytes, jpeg, error);
-      int width, height, subsampling, colourspace;
-      tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
-      auto* pixels = new unsigned char[std::size_t(width) * height * 3];
-      tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, width, 0, height, TJPF_BGR, 0);
-      benchmark::DoNotOptimize(pixels[0]);
-      delete[] pixels;
-    }
-  }
+  TimeBeside(
+      state, "vs_bare_decode",
+      [] {
+        for (const std::string& path : PicturePaths()) {
+          Picture* picture = new Picture(path.c_str());
+          benchmark::DoNotOptimize(picture->Pixels[0]);
+          delete picture;
+        }
+      },
+      [handle] { BareDecodeShowPictures(handle); });
   tjDestroy(handle);
 }
 
@@ -87,5 +87,4 @@ void BM_BareDecodeShowPictures(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_RenderFrame, hot, Cache::Hot)->UseManualTime();
 BENCHMARK_CAPTURE(BM_RenderFrame, cold, Cache::Cold)->UseManualTime();
-BENCHMARK(BM_BareDecodeShowPictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadShowPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShowPictures)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,5 +1,5 @@
 // Whole-frame speed of each row converter next to a memcpy of the frame (counter `vs_memcpy`,
-// see frame_yardstick.h), with the source frame hot and cold; also the benchmark binary's main.
+// see yardstick.h), with the source frame hot and cold; also the benchmark binary's main.
 // For the figures, run with --benchmark_repetitions=5 and read the median rows.
 #include "display/row_converters.h"
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frame_yardstick.h"
 #include "picture/frame_buffer.h"
+#include "yardstick.h"
 
 namespace {
 

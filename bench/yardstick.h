@@ -1,0 +1,30 @@
+// The yardsticks of the benchmarks. Each iteration times the work and, beside it, the same job
+// done a known way (a memcpy of the frame, libopenmpt's own block rendering, a bare decode), so
+// that a change in the machine's load falls on both alike; the ratio of the two median times,
+// which an iteration interrupted by another process does not move, is the benchmark's counter.
+// The benchmarks are registered with UseManualTime: an iteration's time is the work's alone.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// Times `work` and `yardstick` one after the other in each iteration and sets the counter
+// `name` to median(work) / median(yardstick).
+void TimeBeside(benchmark::State& state, const char* name, const std::function<void()>& work,
+                const std::function<void()>& yardstick);
+
+// A hot source frame stays in the caches from one iteration to the next, as a frame worked on
+// again does; cold ones are taken in turn from a set larger than the last-level cache.
+enum class Cache { Hot, Cold };
+
+// How many source frames a benchmark takes in turn.
+std::size_t SourceFrameCount(Cache cache);
+
+// TimeBeside with `work(index)`, the index counting through `frames` source frames, against a
+// memcpy of the 640x480 frame of 32-bit pixels at `sourceOf` another index (the one worked on
+// longest ago, so that a cold frame is still cold): the counter `vs_memcpy`.
+void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames,
+                       const std::function<const void*(std::size_t)>& sourceOf,
+                       const std::function<void(std::size_t)>& work);
