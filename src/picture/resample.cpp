@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,10 +71,22 @@ void PackRow(const float* sum, std::uint32_t* target, std::size_t count) {
   }
 }
 
-// Blue-green-red bytes into frame pixels; byte shuffles make the wider clones pay.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// Blue-green-red bytes into frame pixels. Four pixels at a time from a 16-byte load at each
+// 12 bytes, one byte shuffle each (what GCC makes of the plain loop takes three times the
+// instructions); the last load of a row would read past it, so the row's end goes one by one.
 CLONED_FOR_WIDE_VECTORS
 void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::size_t count) {
-  for (std::size_t x = 0; x < count; ++x) {
+  std::size_t x = 0;
+  for (; x + 6 <= count; x += 4) {  // a load of 16 bytes from pixel x ends in pixel x + 5
+    Bytes16 bytes;
+    std::memcpy(&bytes, source + 3 * x, sizeof bytes);
+    const Bytes16 pixels = __builtin_shufflevector(bytes, Bytes16{}, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10,
+                                                   11, 16);  // 16: a zero byte
+    std::memcpy(target + x, &pixels, sizeof pixels);
+  }
+  for (; x < count; ++x) {
     target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
   }
 }
