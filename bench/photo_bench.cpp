@@ -32,7 +32,8 @@ std::vector<unsigned char> PhotoLikePixels(int width, int height) {
 }
 
 const std::string& PhotoPath() {
-  static const std::string path = [] {
+  // Never destroyed: a static string would be gone by the time the removal at exit names it.
+  static const std::string& path = *[] {
     std::string name = (std::filesystem::temp_directory_path() / ("picshow-photo-" + std::to_string(getpid()) + ".jpg")).string();
     const int width = 6000, height = 4000;
     std::vector<unsigned char> rgb = PhotoLikePixels(width, height);
@@ -46,7 +47,7 @@ const std::string& PhotoPath() {
     tjFree(jpeg);
     tjDestroy(handle);
     std::atexit([] { std::filesystem::remove(PhotoPath()); });
-    return name;
+    return new std::string(name);
   }();
   return path;
 }

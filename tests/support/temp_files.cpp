@@ -4,11 +4,13 @@
 #include <stdexcept>
 
 const std::filesystem::path& TestFolder() {
-  static const std::filesystem::path folder = [] {
+  // Never destroyed: a static path would be gone by the time the removal at exit names it.
+  static const std::filesystem::path& folder = *[] {
     std::string pattern = (std::filesystem::temp_directory_path() / "picshow-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the test's files");
+    auto* made = new std::filesystem::path(pattern);
     std::atexit([] { std::filesystem::remove_all(TestFolder()); });
-    return std::filesystem::path(pattern);
+    return made;
   }();
   return folder;
 }
