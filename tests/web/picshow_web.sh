@@ -24,4 +24,4 @@ trap 'rm -rf "$work"' EXIT
 eval "$("$kit" values)"
 export picture_0 picture_1 picture_3 picture_4 menu marker marker_column marker_reach marker_size marker_row_2 marker_row_3 \
   picture_file_0 picture_file_4 menu_file
-exec node "$here/picshow_web.mjs" "$browser" "$work/page" "$work/data"
+node "$here/picshow_web.mjs" "$browser" "$work/page" "$work/data"
