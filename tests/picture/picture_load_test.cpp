@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint8_t StartOfFrame[] = {0xFF, 0xC0};
 constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0;
 
 struct Loaded {
@@ -148,9 +147,9 @@ TEST(PictureLoad, ATruncatedPictureShowsAsFarAsItGoesAndSaysSo) {
 // A fault after the last row of the picture's data (here a second frame header) loses nothing.
 TEST(PictureLoad, AFaultAfterThePicturesDataKeepsThePictureAndSaysSo) {
   Bytes jpeg = EncodeJpeg(64, 48, QuarteredPicture(64, 48));
-  auto frameHeader = std::search(jpeg.begin(), jpeg.end(), std::begin(StartOfFrame), std::end(StartOfFrame));
-  ASSERT_NE(frameHeader, jpeg.end());
-  Bytes header(frameHeader, frameHeader + 2 + (frameHeader[2] << 8 | frameHeader[3]));
+  std::size_t at = FrameHeaderAt(jpeg);
+  ASSERT_LT(at + 3, jpeg.size());
+  Bytes header(jpeg.begin() + at, jpeg.begin() + at + 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]));
   jpeg.insert(jpeg.end() - 2, header.begin(), header.end());  // before the end-of-image marker
   Loaded loaded = Load("twice.jpg", jpeg);
   EXPECT_EQ(Quarters(*loaded.picture, 64, 48), (std::vector<std::uint32_t>{Red, Green, Blue, White}));

@@ -59,13 +59,9 @@ Bytes CmykJpeg() {
 // The frame header's width and height changed to 65000 x 65000.
 Bytes HugeDeclared() {
   Bytes jpeg = GoodJpeg();
-  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = jpeg[i + 7] = 0xFD;
-      jpeg[i + 6] = jpeg[i + 8] = 0xE8;
-      break;
-    }
-  }
+  std::size_t header = FrameHeaderAt(jpeg);
+  jpeg.at(header + 5) = jpeg.at(header + 7) = 0xFD;
+  jpeg.at(header + 6) = jpeg.at(header + 8) = 0xE8;
   return jpeg;
 }
 

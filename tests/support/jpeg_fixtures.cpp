@@ -86,6 +86,13 @@ std::vector<std::uint8_t> QuarteredPicture(int width, int height) {
   return rgb;
 }
 
+std::size_t FrameHeaderAt(const Bytes& jpeg) {
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return i;
+  }
+  return jpeg.size();
+}
+
 Bytes WithEmptyScans(const Bytes& jpeg, int count) {
   std::size_t scan = 0;
   for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {

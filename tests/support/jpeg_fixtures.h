@@ -1,5 +1,6 @@
 // Test support: JPEG files of the kinds that photos and damaged files come in, made by the tests.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +21,7 @@ Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool big
 // An RGB picture of four flat quarters: red top left, green top right, blue bottom left, white
 // bottom right.
 std::vector<std::uint8_t> QuarteredPicture(int width, int height);
+// Where the baseline frame header (marker FF C0) begins in `jpeg`; jpeg.size() when it has none.
+std::size_t FrameHeaderAt(const Bytes& jpeg);
 // `jpeg` with `count` more copies of its last scan's header, each with no data, before its end.
 Bytes WithEmptyScans(const Bytes& jpeg, int count);

@@ -7,6 +7,7 @@
 
 #include "demo_set.h"
 #include "pictures.h"
+#include "support/jpeg_fixtures.h"
 #include "support/openmpt_probe.h"
 #include "support/temp_files.h"
 #include "tune.h"
@@ -38,12 +39,7 @@ DecodedPicture Decode(const std::vector<std::uint8_t>& jpeg) {
   return picture;
 }
 
-bool IsBaseline(const std::vector<std::uint8_t>& jpeg) {
-  for (std::size_t i = 0; i + 1 < jpeg.size(); i++) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return true;
-  }
-  return false;
-}
+bool IsBaseline(const std::vector<std::uint8_t>& jpeg) { return FrameHeaderAt(jpeg) < jpeg.size(); }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
