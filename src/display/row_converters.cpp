@@ -36,11 +36,9 @@ template <typename Pixel, Pixel (*FormPixel)(std::uint32_t)>
   }
 }
 
-// Copies three of each source pixel's bytes (0 blue, 1 green, 2 red) into packed 3-byte pixels.
-// Sixteen pixels at a time as three byte shuffles of 16-byte pairs (what GCC makes of a
-// byte-by-byte loop takes about a tenth longer); the rest of the row one pixel at a time.
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 
+// The byte of a group of source pixels that byte `outputByte` of the packed group comes from.
 template <int FirstByte, int SecondByte, int ThirdByte>
 constexpr int SourceByteOf(int outputByte) {
   constexpr int colourBytes[] = {FirstByte, SecondByte, ThirdByte};
@@ -58,6 +56,9 @@ template <int FirstByte, int SecondByte, int ThirdByte, int Block, std::size_t..
   std::memcpy(to + 16 * Block, &packed, sizeof packed);
 }
 
+// Copies three of each source pixel's bytes (0 blue, 1 green, 2 red) into packed 3-byte pixels.
+// Sixteen pixels at a time as three byte shuffles of 16-byte pairs (what GCC makes of a
+// byte-by-byte loop takes about a tenth longer); the rest of the row one pixel at a time.
 template <int FirstByte, int SecondByte, int ThirdByte>
 [[gnu::always_inline]] inline void PackColourBytes(const std::uint32_t* source, void* destination,
                                                    std::uint32_t count) {
