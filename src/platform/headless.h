@@ -56,8 +56,6 @@ struct HeadlessConfig {
   int PitchPadding = 0;                  // bytes after each row's pixels
   std::uint8_t FreshSurfaceByte = 0xA5;  // what screen memory holds before anything is drawn
   std::set<int> FailingLocks{};          // 0-based indexes of screen locks that fail
-  // Whether taking the screen brings the show window the focus, as a desktop does.
-  bool FocusOnScreen = true;
   // The desktop's auto-repeat of a held key: the first repeat this long after the press, then
   // this many a second.
   std::uint32_t KeyRepeatDelayMs = 500;

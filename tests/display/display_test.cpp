@@ -231,7 +231,8 @@ TEST(PresentFrame, AFlipOfTheSameBytesAsTheOneBeforeIsMarkedRepeated) {
 }
 
 TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {
-  ASSERT_EQ(Init({.FocusOnScreen = false}), 1);
+  ASSERT_EQ(Init({}), 1);
+  HeadlessFocus(false);
   HeadlessPost(AnyMessage, 0, 0);
   EXPECT_EQ(PresentFrame(FrameBuffer), 1);
   EXPECT_EQ(HeadlessCalls().back(), CallText(PlatformCall::Sleep, 1u));

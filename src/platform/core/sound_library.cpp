@@ -12,7 +12,7 @@
 
 #include "platform/additions.h"
 #include "platform/core/boundary.h"
-#include "platform/driver.h"
+#include "platform/driver_audio.h"
 #include "platform/music.h"
 #include "platform/sound.h"
 

@@ -7,7 +7,8 @@
 
 #include "platform/core/boundary.h"
 #include "platform/core/window_system.h"
-#include "platform/driver.h"
+#include "platform/driver_events.h"
+#include "platform/driver_screen.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ class Display final : public IDirectDraw {
     if (!DriverTakeScreen()) return RefuseFromDriver("no full screen");
     State().Exclusive = true;
     // The window comes to the front: the activation it brings arrives before this call returns.
+    QueueDriverEvent({DriverEventType::FocusGained});
     TakeDriverEvents();
     DeliverSentMessages();
     return DD_OK;

@@ -13,7 +13,8 @@
 #include "platform/additions.h"
 #include "platform/core/boundary.h"
 #include "platform/core/surfaces.h"
-#include "platform/driver.h"
+#include "platform/driver_events.h"
+#include "platform/driver_screen.h"
 
 struct WindowRecord {
   WNDPROC Procedure = nullptr;
@@ -34,6 +35,7 @@ struct WindowSystem {
   std::unique_ptr<WindowRecord> Window;  // the show window; a destroyed one stays until the next
   std::deque<MSG> Posted;                // for the window, or for the thread (hwnd null)
   std::deque<MSG> Sent;                  // delivered straight to the window procedure
+  std::deque<DriverEvent> Queued;        // events of the platform's own making, before the driver's
   std::array<KeyLatch, 256> Keys{};
   bool Focused = false;
   std::string LastFailure;
@@ -104,9 +106,16 @@ bool Matches(const MSG& message, HWND window, std::uint32_t first, std::uint32_t
 // ---- for the rest of the platform layer ----
 
 void TakeDriverEvents() {
+  for (auto& queued = System().Queued; !queued.empty();) {
+    DriverEvent event = queued.front();
+    queued.pop_front();
+    TakeEvent(event);
+  }
   DriverEvent event{};
   while (DriverPollEvent(event)) TakeEvent(event);
 }
+
+void QueueDriverEvent(const DriverEvent& event) { System().Queued.push_back(event); }
 
 void DeliverSentMessages() {
   while (!System().Sent.empty()) {
@@ -246,11 +255,9 @@ constexpr std::uint32_t InactiveWaitMs = 62;
 
 void Sleep(std::uint32_t milliseconds) {
   if (Enter(PlatformCall::Sleep, milliseconds).Decided()) return;
-  if (milliseconds > 0 && ShowWindowExists() && !System().Focused) {
-    DriverWaitForEvent(std::max(milliseconds, InactiveWaitMs));
-  } else {
-    DriverSleep(milliseconds);
-  }
+  bool idle = milliseconds > 0 && ShowWindowExists() && !System().Focused;
+  if (!idle) return DriverSleep(milliseconds);
+  if (System().Queued.empty()) DriverWaitForEvent(std::max(milliseconds, InactiveWaitMs));
 }
 
 std::int16_t GetAsyncKeyState(int virtualKey) {

@@ -34,7 +34,7 @@ std::uint64_t FrameHeardNow() {
 }
 
 bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
-  if (!Headless().Config.AudioDevicePresent) return HeadlessFail("no audio device");
+  if (!Headless().Config.AudioDevicePresent) return DriverFail("no audio device");
   HeadlessAudio& audio = Headless().Audio;
   audio = HeadlessAudio{};
   audio.Callback = callback;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver.h"
+#include "platform/driver_audio.h"
+#include "platform/driver_events.h"
+#include "platform/driver_screen.h"
 #include "platform/headless.h"
 
 // Thrown by DriverExit and HeadlessStop, caught by HeadlessRun.
@@ -52,7 +54,6 @@ struct HeadlessState {
   std::multimap<std::uint64_t, std::function<void()>> Timed;
   HeadlessScreen Screen;
   HeadlessAudio Audio;
-  std::string LastError;
   std::vector<std::string> Calls;
   std::vector<HeadlessFrame> Frames;
   HeadlessFrame Flipped;  // the latest flip, filled in place
@@ -70,4 +71,3 @@ void AdvanceTime(std::uint64_t units);
 void QueueDueRepeats();
 // The frame the output plays now, with everything up to it rendered.
 std::uint64_t FrameHeardNow();
-bool HeadlessFail(const std::string& reason);

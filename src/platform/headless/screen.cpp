@@ -34,20 +34,17 @@ bool DriverStartVideo() { return true; }
 bool DriverOpenWindow(const char*) { return true; }
 void DriverCloseWindow() {}
 
-bool DriverTakeScreen() {
-  if (Headless().Config.FocusOnScreen) Headless().Events.push_back({DriverEventType::FocusGained});
-  return true;
-}
+bool DriverTakeScreen() { return true; }
 
 void DriverReleaseScreen() {}
 
 bool DriverSupportsMode(int, int, int depth) {
-  return Headless().Config.AcceptedDepths.count(depth) || HeadlessFail("the mode is not offered");
+  return Headless().Config.AcceptedDepths.count(depth) || DriverFail("the mode is not offered");
 }
 
 bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& format) {
   const HeadlessConfig& config = Headless().Config;
-  if (!config.GrantedBackBufferCounts.count(backBuffers)) return HeadlessFail("the chain is not offered");
+  if (!config.GrantedBackBufferCounts.count(backBuffers)) return DriverFail("the chain is not offered");
   if (config.Format.dwSize != 0) format = config.Format;
   HeadlessScreen& screen = Headless().Screen;
   screen.Open = true;
@@ -63,7 +60,7 @@ void DriverCloseScreen() { Headless().Screen = HeadlessScreen{}; }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
   HeadlessState& state = Headless();
-  if (state.Config.FailingLocks.count(state.Locks++)) return HeadlessFail("the lock was made to fail");
+  if (state.Config.FailingLocks.count(state.Locks++)) return DriverFail("the lock was made to fail");
   pixels = state.Screen.Buffers.back().data();
   pitch = state.Screen.Pitch;
   return true;

@@ -29,11 +29,6 @@ void AdvanceTime(std::uint64_t units) {
   if (ElapsedMs() >= state.Config.StopAfterMs) HeadlessStop();
 }
 
-bool HeadlessFail(const std::string& reason) {
-  Headless().LastError = reason;
-  return false;
-}
-
 void QueueDueRepeats() {
   HeadlessState& state = Headless();
   std::uint64_t period = 1000 * UnitsPerMs() / std::max<std::uint32_t>(1, state.Config.KeyRepeatsPerSecond);
@@ -58,4 +53,3 @@ double DriverSeconds() { return double(Headless().ElapsedUnits) / double(1000 * 
 void DriverSleep(std::uint32_t milliseconds) { AdvanceTime(milliseconds * UnitsPerMs()); }
 void DriverWaitForEvent(std::uint32_t milliseconds) { DriverSleep(milliseconds); }  // keys come at flips
 void DriverExit(int code) { throw HeadlessExit{code}; }
-const char* DriverLastError() { return Headless().LastError.c_str(); }

@@ -39,10 +39,7 @@ bool DeviceHoldsABuffer() {
 }  // namespace
 
 bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
-  if (WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
-    NoteSdlFailure("no audio");
-    return false;
-  }
+  if (WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return SdlFail("no audio");
   SDL_AudioSpec wanted{};
   wanted.freq = rate;
   wanted.format = AUDIO_F32SYS;
@@ -55,7 +52,7 @@ bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
   TheAudio.Device =
       WithLibraryLinesHidden([&] { return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0); });
   if (TheAudio.Device == 0) {
-    NoteSdlFailure("no audio device");
+    SdlFail("no audio device");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -2,7 +2,6 @@
 #include <SDL.h>
 
 #include <csignal>
-#include <deque>
 
 #include "platform/sdl/sdl_driver.h"
 #include "platform/window.h"
@@ -10,7 +9,6 @@
 namespace {
 
 volatile std::sig_atomic_t CloseSignalled = 0;
-std::deque<DriverEvent> OwnEvents;
 
 int VirtualKey(SDL_Scancode code) {
   switch (code) {
@@ -69,8 +67,6 @@ bool FromSdlEvent(const SDL_Event& sdl, DriverEvent& event) {
 
 }  // namespace
 
-void QueueDriverEvent(const DriverEvent& event) { OwnEvents.push_back(event); }
-
 void CatchCloseSignals() {
   struct sigaction action {};
   action.sa_handler = [](int) { CloseSignalled = 1; };
@@ -80,7 +76,7 @@ void CatchCloseSignals() {
 }
 
 void DriverWaitForEvent(std::uint32_t milliseconds) {
-  if (CloseSignalled || !OwnEvents.empty()) return;
+  if (CloseSignalled) return;
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return DriverSleep(milliseconds);
   // Waits on the display's connection; a close signal ends it no later than the timeout.
   SDL_WaitEventTimeout(nullptr, int(milliseconds));
@@ -90,11 +86,6 @@ bool DriverPollEvent(DriverEvent& event) {
   if (CloseSignalled) {
     CloseSignalled = 0;
     event = {DriverEventType::CloseRequested};
-    return true;
-  }
-  if (!OwnEvents.empty()) {
-    event = OwnEvents.front();
-    OwnEvents.pop_front();
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;

@@ -8,11 +8,13 @@
 struct SDL_Renderer;
 struct SDL_Window;
 
-#include "platform/driver.h"
+#include "platform/driver_audio.h"
+#include "platform/driver_events.h"
+#include "platform/driver_program.h"
+#include "platform/driver_screen.h"
 
-// DriverLastError's answer: `what`, followed by SDL's own reason.
-void NoteSdlFailure(const std::string& what);
-void NoteFailureText(const std::string& text);
+// DriverFail with `what`, followed by SDL's own reason.
+bool SdlFail(const std::string& what);
 // The renderer for the show window: SDL's software renderer where OpenGL would run on the CPU
 // (or PICSHOW_PRESENT=software), else an accelerated one with vsync; null when neither comes up.
 SDL_Renderer* CreateShowRenderer(SDL_Window* window);
@@ -33,8 +35,6 @@ auto WithLibraryLinesHidden(Call call) {
   RestoreStandardError(saved);
   return result;
 }
-// An event of the driver's own making, handed out before SDL's.
-void QueueDriverEvent(const DriverEvent& event);
 // Seconds on SDL's high-resolution counter.
 double SdlSeconds();
 // SIGINT and SIGTERM become close requests.

@@ -1,38 +1,16 @@
-// The SDL driver: time, the process, and its start-up with the signals that ask it to close.
+// The SDL driver: time, and picshow's start and end with the signals that ask it to close.
 #include <SDL.h>
 
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "platform/additions.h"
-#include "platform/command_line.h"
 #include "platform/sdl/sdl_driver.h"
-#include "platform/window.h"
-
-namespace {
-
-std::string LastError;
-
-const CommandLineSpec PicshowCommandLine{
-    .Program = "picshow",
-    .About = "A full-screen picture show with tracker music.",
-    .Options = {DataFolderOption, {"window", "", "show in a resizable window of 640x480, not on the full screen"}},
-    .Details = "Keys: Space opens the menu, Up and Down move its marker, Enter opens a picture and\n"
-               "goes back, F11 or Alt+Enter switches between the full screen and a window, Escape\n"
-               "quits.\n",
-};
-
-}  // namespace
 
 int HideStandardError() {
   std::fflush(stderr);
@@ -51,8 +29,7 @@ void RestoreStandardError(int saved) {
   close(saved);
 }
 
-void NoteFailureText(const std::string& text) { LastError = text; }
-void NoteSdlFailure(const std::string& what) { LastError = what + ": " + SDL_GetError(); }
+bool SdlFail(const std::string& what) { return DriverFail(what + ": " + SDL_GetError()); }
 
 double SdlSeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
@@ -78,22 +55,23 @@ void DriverExit(int code) {
   std::exit(code);
 }
 
-const char* DriverLastError() { return LastError.c_str(); }
+namespace {
 
-int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // Loading a picture borrows a buffer of about a megabyte; with a fixed threshold each such
-  // buffer goes back to the system when freed instead of staying in the heap for the show's life.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-  CommandLine options = ReadCommandLine(PicshowCommandLine, argc, argv);
-  if (options.ExitCode >= 0) return ReplyToCommandLine(options);
-  if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
-  if (options.Has("window")) StartInWindow();
+const CommandOption WindowOption{"window", "", "show in a resizable window of 640x480, not on the full screen"};
+
+}  // namespace
+
+const std::vector<CommandOption> DriverOptions = {WindowOption};
+const std::string_view DriverKeysHelp = "F11 or Alt+Enter switches between the full screen and a window.\n";
+
+bool DriverStartProgram(const CommandLine& options) {
+  if (options.Has(WindowOption.Name)) StartInWindow();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers turn signals into close requests
   CatchCloseSignals();
-  std::string commandLine = CommandLineAfterProgram(argc, argv);
-  int result = WinMain(nullptr, nullptr, commandLine.data(), 10);
+  return true;
+}
+
+int DriverEndProgram(int code) {
   SDL_Quit();
-  return result;
+  return code;
 }

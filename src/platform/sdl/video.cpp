@@ -111,8 +111,7 @@ bool CreateTexture() {
   Video& video = TheVideo;
   video.Texture = SDL_CreateTexture(video.Renderer, video.TextureFormat, SDL_TEXTUREACCESS_STREAMING, video.Width,
                                     video.Height);
-  if (!video.Texture) NoteSdlFailure("no picture surface");
-  return video.Texture != nullptr;
+  return video.Texture || SdlFail("no picture surface");
 }
 
 // Whether the output must be cleared before the picture is copied in: not at 1:1, where the
@@ -221,11 +220,7 @@ void LogPresentedFrame() {
 bool DriverStartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   auto initVideo = [] { return WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }); };
-  if (std::getenv("SDL_VIDEODRIVER")) {
-    if (initVideo() == 0) return true;
-    NoteSdlFailure("no display");
-    return false;
-  }
+  if (std::getenv("SDL_VIDEODRIVER")) return initVideo() == 0 || SdlFail("no display");
   std::string drivers = VisibleVideoDrivers();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   // A server started just before picshow may not take connections yet.
@@ -233,9 +228,8 @@ bool DriverStartVideo() {
   for (std::uint32_t waited = 0; initVideo() != 0; waited += RetryMs) {
     if (!XServerStarting(waited)) {
       std::string noX = WhyNoXDisplay();
-      NoteFailureText((noX.empty() ? "none of the video drivers " + drivers + " could start" : noX) +
-                      "; picshow-capture renders the show into a video file without a screen");
-      return false;
+      return DriverFail((noX.empty() ? "none of the video drivers " + drivers + " could start" : noX) +
+                        "; picshow-capture renders the show into a video file without a screen");
     }
     SDL_Delay(RetryMs);
   }
@@ -254,10 +248,7 @@ bool DriverOpenWindow(const char* title) {
     TheVideo.Window = SDL_CreateWindow(title, monitor.x, monitor.y, monitor.w, monitor.h,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   }
-  if (!TheVideo.Window) {
-    NoteSdlFailure("no window");
-    return false;
-  }
+  if (!TheVideo.Window) return SdlFail("no window");
   WatchXWindow(TheVideo.Window);
   return true;
 }
@@ -276,21 +267,14 @@ bool DriverTakeScreen() {
   if (!video.Renderer) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     video.Renderer = CreateShowRenderer(video.Window);
-    if (!video.Renderer) {
-      NoteSdlFailure("no renderer");
-      return false;
-    }
+    if (!video.Renderer) return SdlFail("no renderer");
     SDL_RendererInfo info{};
     video.KeepsOutput = SDL_GetRendererInfo(video.Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
-  if (!InWindow && !EnterFullScreen(video.Window)) {
-    NoteSdlFailure("no full screen");
-    return false;
-  }
+  if (!InWindow && !EnterFullScreen(video.Window)) return SdlFail("no full screen");
   SDL_ShowWindow(video.Window);
   SDL_RaiseWindow(video.Window);
   video.RefreshPeriod = RefreshPeriod(video.Window);
-  QueueDriverEvent({DriverEventType::FocusGained});  // the show is in front from now on
   return true;
 }
 
@@ -303,14 +287,8 @@ bool DriverSupportsMode(int, int, int depth) { return depth == 32 || depth == 24
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   Video& video = TheVideo;
   video.TextureFormat = TextureFormatFor(format);
-  if (!video.TextureFormat) {
-    NoteFailureText("no texture for that pixel format");
-    return false;
-  }
-  if (SDL_RenderSetLogicalSize(video.Renderer, width, height) != 0) {
-    NoteSdlFailure("no picture of that size");
-    return false;
-  }
+  if (!video.TextureFormat) return DriverFail("no texture for that pixel format");
+  if (SDL_RenderSetLogicalSize(video.Renderer, width, height) != 0) return SdlFail("no picture of that size");
   video.Width = width, video.Height = height;
   if (!DirectSurface() && !CreateTexture()) return false;
   if (const char* log = std::getenv("PICSHOW_FRAME_LOG")) video.FrameLog = std::fopen(log, "w");
@@ -324,10 +302,7 @@ void DriverCloseScreen() {
 }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  if (!LockFrame(pixels, pitch)) {
-    NoteSdlFailure("the texture could not be locked");
-    return false;
-  }
+  if (!LockFrame(pixels, pitch)) return SdlFail("the texture could not be locked");
   TheVideo.LockedPixels = pixels;
   TheVideo.LockedPitch = pitch;
   return true;

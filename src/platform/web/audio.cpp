@@ -44,10 +44,7 @@ std::uint64_t Consumed() { return std::uint64_t(PageAudioConsumed()); }
 }  // namespace
 
 bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
-  if (!PageOpenAudio(rate)) {
-    NoteFailureText("the browser gives no running audio output");
-    return false;
-  }
+  if (!PageOpenAudio(rate)) return DriverFail("the browser gives no running audio output");
   TheAudio = Audio{};
   TheAudio.Rate = rate;
   TheAudio.Callback = callback;

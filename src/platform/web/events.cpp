@@ -1,15 +1,12 @@
 // The web driver's events: the page's keys, its visibility and its close requests.
 #include <emscripten.h>
 
-#include <deque>
 #include <string_view>
 
 #include "platform/web/web_driver.h"
 #include "platform/window.h"
 
 namespace {
-
-std::deque<DriverEvent> OwnEvents;
 
 enum PageEventType { NoPageEvent, PageKeyDown, PageKeyRepeat, PageKeyUp, PageShown, PageHidden, PageClose };
 
@@ -46,14 +43,7 @@ bool FromPageEvent(int type, std::string_view code, DriverEvent& event) {
 
 }  // namespace
 
-void QueueDriverEvent(const DriverEvent& event) { OwnEvents.push_back(event); }
-
 bool DriverPollEvent(DriverEvent& event) {
-  if (!OwnEvents.empty()) {
-    event = OwnEvents.front();
-    OwnEvents.pop_front();
-    return true;
-  }
   char code[32];
   for (int type; (type = NextPageEvent(code, sizeof code)) != NoPageEvent;) {
     if (FromPageEvent(type, code, event)) return true;

@@ -1,4 +1,4 @@
-// The web driver: time, the process, and the show's start once the page has its files. The
+// The web driver: time, and the show's start once the page has its files and its end. The
 // show's loops never return to the browser, so the program runs under Asyncify: waiting for the
 // next animation frame or sleeping unwinds to the browser's event loop and resumes afterwards.
 #include <emscripten.h>
@@ -6,11 +6,8 @@
 #include <cstdint>
 
 #include "platform/web/web_driver.h"
-#include "platform/window.h"
 
 namespace {
-
-std::string LastError;
 
 // Waits for the user's first click or key (the browser's autoplay rule), and puts the show's
 // files under /data; false when the page could not provide them.
@@ -19,8 +16,6 @@ EM_ASYNC_JS(int, PageReady, (), { return await Module.page.ready(Module) ? 1 : 0
 EM_JS(void, PageEnded, (int code), { Module.page.ended(code); });
 
 }  // namespace
-
-void NoteFailureText(const std::string& text) { LastError = text; }
 
 std::uint32_t DriverTicks() { return std::uint32_t(std::uint64_t(emscripten_get_now())); }
 double DriverSeconds() { return emscripten_get_now() / 1000; }
@@ -40,10 +35,10 @@ void DriverExit(int code) {
   __builtin_unreachable();
 }
 
-const char* DriverLastError() { return LastError.c_str(); }
+// The page has no command line: the show's files are the page's.
+const std::vector<CommandOption> DriverOptions;
+const std::string_view DriverKeysHelp;
 
-int main() {
-  if (!PageReady()) DriverExit(1);
-  char commandLine[] = "";
-  DriverExit(WinMain(nullptr, nullptr, commandLine, 10));
-}
+bool DriverStartProgram(const CommandLine&) { return PageReady(); }
+
+int DriverEndProgram(int code) { DriverExit(code); }

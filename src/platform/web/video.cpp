@@ -44,7 +44,6 @@ void DriverCloseWindow() {
 
 bool DriverTakeScreen() {
   PageShowWindow(1);
-  QueueDriverEvent({DriverEventType::FocusGained});  // the page shows the show from now on
   return true;
 }
 
@@ -55,8 +54,7 @@ bool DriverSupportsMode(int, int, int depth) { return depth == 32; }
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   if (format.dwRGBBitCount != 32 || format.dwRBitMask != 0xFF0000 || format.dwGBitMask != 0xFF00 ||
       format.dwBBitMask != 0xFF) {
-    NoteFailureText("the canvas takes 32-bit 0xRRGGBB pixels only");
-    return false;
+    return DriverFail("the canvas takes 32-bit 0xRRGGBB pixels only");
   }
   TheScreen.Width = width, TheScreen.Height = height;
   TheScreen.Pixels.assign(std::size_t(width) * std::size_t(height), 0);
@@ -67,10 +65,7 @@ bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
 void DriverCloseScreen() { TheScreen.Pixels.clear(); }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  if (TheScreen.Pixels.empty()) {
-    NoteFailureText("no screen is open");
-    return false;
-  }
+  if (TheScreen.Pixels.empty()) return DriverFail("no screen is open");
   pixels = TheScreen.Pixels.data();
   pitch = TheScreen.Width * 4;
   return true;

@@ -4,13 +4,10 @@
 #ifndef PICSHOW_PLATFORM_INTERNALS
 #error "driver headers belong to the platform layer"
 #endif
-#include <string>
+#include "platform/driver_audio.h"
+#include "platform/driver_events.h"
+#include "platform/driver_program.h"
+#include "platform/driver_screen.h"
 
-#include "platform/driver.h"
-
-// DriverLastError's answer.
-void NoteFailureText(const std::string& text);
-// An event of the driver's own making, handed out before the page's.
-void QueueDriverEvent(const DriverEvent& event);
 // Keeps the audio worklet's queue filled; called whenever the show yields to the browser.
 void FeedAudio();

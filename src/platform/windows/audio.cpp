@@ -41,7 +41,7 @@ std::int16_t ToSample(float value) {
 void NoteAudioFailure(const char* what, MMRESULT result) {
   char text[MAXERRORLENGTH] = "";
   waveOutGetErrorTextA(result, text, sizeof text);
-  NoteWindowsFailure(std::string(what) + ": " + text);
+  DriverFail(std::string(what) + ": " + text);
 }
 
 void Deliver(WAVEHDR& header, std::vector<std::int16_t>& samples) {

@@ -1,15 +1,11 @@
-// The Windows driver: the clock, the reason of the latest failure, picshow's own
-// GetLastErrorText over the system's last error, and the program's start.
-#include <cstdio>
+// The Windows driver: the clock, picshow's own GetLastErrorText over the system's last error,
+// and picshow's start and end.
 #include <string>
 
 #include "platform/additions.h"
-#include "platform/command_line.h"
 #include "platform/windows/windows_driver.h"
 
 namespace {
-
-std::string LastError;
 
 // The system's one-line text for an error code, "" when it has none.
 std::string SystemText(unsigned long code) {
@@ -22,16 +18,12 @@ std::string SystemText(unsigned long code) {
 
 }  // namespace
 
-void NoteWindowsFailure(const std::string& reason) { LastError = reason; }
-
 double DriverSeconds() {
   LARGE_INTEGER counter, frequency;
   QueryPerformanceCounter(&counter);
   QueryPerformanceFrequency(&frequency);
   return double(counter.QuadPart) / double(frequency.QuadPart);
 }
-
-const char* DriverLastError() { return LastError.c_str(); }
 
 const char* GetLastErrorText() {
   static std::string text;
@@ -40,18 +32,9 @@ const char* GetLastErrorText() {
   return text.c_str();
 }
 
-// The Windows build reads picshow's command line itself, so that --data works as elsewhere.
-int main(int argc, char** argv) {
-  const CommandLineSpec spec{
-      .Program = "picshow",
-      .About = "A full-screen picture show with tracker music.",
-      .Options = {DataFolderOption},
-      .Details = "Keys: Space opens the menu, Up and Down move its marker, Enter opens a picture and\n"
-                 "goes back, Escape quits.\n",
-  };
-  CommandLine options = ReadCommandLine(spec, argc, argv);
-  if (options.ExitCode >= 0) return ReplyToCommandLine(options);
-  if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
-  std::string arguments = CommandLineAfterProgram(argc, argv);
-  return WinMain(GetModuleHandleA(nullptr), nullptr, arguments.data(), SW_SHOWDEFAULT);
-}
+// The system's window has no --window, and its keys are the show's.
+const std::vector<CommandOption> DriverOptions;
+const std::string_view DriverKeysHelp;
+
+bool DriverStartProgram(const CommandLine&) { return true; }
+int DriverEndProgram(int code) { return code; }
