@@ -250,7 +250,8 @@ LRESULT DispatchMessageA(const MSG* message) {
 
 // An inactive show sleeps a moment on each pass of its frame loop, where nothing is drawn; it
 // waits for an event instead, up to a sixteenth of a second, so that it costs next to nothing
-// and still answers the focus, keys and close requests at once.
+// and still answers the focus, keys and close requests at once. This is the one idle throttle:
+// the drivers sleep as long as they are asked.
 constexpr std::uint32_t InactiveWaitMs = 62;
 
 void Sleep(std::uint32_t milliseconds) {

@@ -1,7 +1,6 @@
 // The SDL driver: time, and picshow's start and end with the signals that ask it to close.
 #include <SDL.h>
 
-#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,18 +35,9 @@ double SdlSeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_Ge
 std::uint32_t DriverTicks() { return std::uint32_t(SDL_GetTicks64()); }
 double DriverSeconds() { return SdlSeconds(); }
 
-// A sleep ends on a tick of a 64 Hz timer, at least `milliseconds` on, as it does by default on
-// the system the show was written for: an inactive show, which sleeps 1 ms a pass, then wakes 64
-// times a second rather than a thousand.
 void DriverSleep(std::uint32_t milliseconds) {
-  constexpr double TimerTick = 1.0 / 64;
-  if (milliseconds == 0) {
-    std::this_thread::yield();
-    return;
-  }
-  double now = SdlSeconds();
-  double wake = std::ceil((now + milliseconds / 1000.0) / TimerTick) * TimerTick;
-  SDL_Delay(std::uint32_t(std::ceil((wake - now) * 1000)));
+  if (milliseconds == 0) std::this_thread::yield();
+  else SDL_Delay(milliseconds);
 }
 
 void DriverExit(int code) {
