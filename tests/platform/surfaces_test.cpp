@@ -82,6 +82,8 @@ TEST_F(Surfaces, OnlyWellFormedChainRequestsForAPrimary) {
   };
   for (auto& c : refused) EXPECT_EQ(display_->CreateSurface(&c.request, &primary_, nullptr), DDERR_INVALIDPARAMS) << c.name;
   DDSURFACEDESC good = ChainRequest(2, FlippingPrimary);
+  EXPECT_EQ(display_->CreateSurface(nullptr, &primary_, nullptr), DDERR_INVALIDPARAMS) << "no description";
+  EXPECT_EQ(display_->CreateSurface(&good, nullptr, nullptr), DDERR_INVALIDPARAMS) << "nowhere to put the surface";
   EXPECT_EQ(display_->CreateSurface(&good, &primary_, nullptr), DD_OK);
   IDirectDrawSurface* second = nullptr;
   EXPECT_LT(display_->CreateSurface(&good, &second, nullptr), 0) << "one primary";

@@ -79,6 +79,15 @@ HRESULT CheckChainRequest(const DDSURFACEDESC& description, int& backBuffers) {
   return DD_OK;
 }
 
+// CreateSurface at the boundary, with the request's size, flags, back-buffer count ("-" when
+// not given) and capabilities.
+CallVerdict EnterCreateSurface(const DDSURFACEDESC* description, void* outer) {
+  if (!description) return Enter(PlatformCall::CreateSurface, nullptr, outer);
+  bool counted = description->dwFlags & DDSD_BACKBUFFERCOUNT;
+  return Enter(PlatformCall::CreateSurface, description->dwSize, Hex{description->dwFlags},
+               counted ? std::to_string(description->dwBackBufferCount) : "-", Hex{description->ddsCaps.dwCaps}, outer);
+}
+
 class Surface final : public IDirectDrawSurface {
  public:
   explicit Surface(bool primary) : primary_(primary) {}
@@ -201,13 +210,10 @@ class Display final : public IDirectDraw {
   }
 
   HRESULT CreateSurface(DDSURFACEDESC* description, IDirectDrawSurface** surface, void* outer) override {
-    bool counted = description->dwFlags & DDSD_BACKBUFFERCOUNT;
-    if (CallVerdict verdict = Enter(PlatformCall::CreateSurface, description->dwSize, Hex{description->dwFlags},
-                                    counted ? std::to_string(description->dwBackBufferCount) : "-",
-                                    Hex{description->ddsCaps.dwCaps}, outer);
-        verdict.Decided()) {
+    if (CallVerdict verdict = EnterCreateSurface(description, outer); verdict.Decided()) {
       return verdict.Or(DDERR_GENERIC);
     }
+    if (!description || !surface) return Refuse(DDERR_INVALIDPARAMS, "a surface needs a description and a place for it");
     SurfaceState& state = State();
     int backBuffers = 0;
     if (HRESULT check = CheckChainRequest(*description, backBuffers); check < 0) return check;
