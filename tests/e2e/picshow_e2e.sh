@@ -77,11 +77,13 @@ xdotool key Escape
 expect_exit 0 "--window, Escape"
 [ ! -s "$work/show.err" ] || fail "--window: picshow said something"
 
-# No display reachable: exit code 1, with a short reason.
-start_show DISPLAY="$(free_display)" SDL_AUDIODRIVER=dummy
-expect_exit 1 "no display"
-lines=$(wc -l <"$work/show.err")
-[ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "no display: $lines lines on stderr, expected one or two"
-grep -q "picshow-capture renders the show" "$work/show.err" || fail "no display: no word of picshow-capture"
+# No display reachable: exit code 1, with a short reason. An empty SDL_VIDEODRIVER names no driver.
+for video_driver in "" "SDL_VIDEODRIVER="; do
+  start_show DISPLAY="$(free_display)" SDL_AUDIODRIVER=dummy $video_driver
+  expect_exit 1 "no display ($video_driver)"
+  lines=$(wc -l <"$work/show.err")
+  [ "$lines" -ge 1 ] && [ "$lines" -le 2 ] || fail "no display ($video_driver): $lines lines on stderr, expected one or two"
+  grep -q "picshow-capture renders the show" "$work/show.err" || fail "no display ($video_driver): no word of picshow-capture"
+done
 
 echo "picshow end to end: all checks passed"

@@ -216,13 +216,15 @@ void LogPresentedFrame() {
 }  // namespace
 
 // Video comes up once. An invisible driver is used only when the user names it in
-// SDL_VIDEODRIVER.
+// SDL_VIDEODRIVER; set but empty, it names none.
 bool DriverStartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   auto initVideo = [] { return WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }); };
-  if (std::getenv("SDL_VIDEODRIVER")) return initVideo() == 0 || SdlFail("no display");
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named && *named) return initVideo() == 0 || SdlFail("no display");
   std::string drivers = VisibleVideoDrivers();
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // Over the environment's empty SDL_VIDEODRIVER, which SDL would otherwise read as "any driver".
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   // A server started just before picshow may not take connections yet.
   constexpr std::uint32_t RetryMs = 20;
   for (std::uint32_t waited = 0; initVideo() != 0; waited += RetryMs) {
