@@ -10,6 +10,7 @@
 
 #include "picture/cpu_clones.h"
 #include "picture/resample.h"
+#include "platform/additions.h"
 #include "platform/jpeg.h"
 
 std::uint32_t ShowTime;
@@ -202,11 +203,12 @@ Picture::Picture(const char* path) {
     else if (JpegRead(&params, JpegReadImage) != 0) failure = JpegErrorText(&params);
   }
   if (failure) {
-    std::fprintf(stderr, "picshow: %s: %s\n", path, failure);
+    std::fprintf(stderr, "picshow: %s: %s\n", DataFilePath(path).c_str(), failure);
     std::memset(Pixels, 0, sizeof Pixels);
   } else {
     if (*JpegWarningText(&params)) {
-      std::fprintf(stderr, "picshow: %s: damaged, shown as far as it decodes (%s)\n", path, JpegWarningText(&params));
+      std::fprintf(stderr, "picshow: %s: damaged, shown as far as it decodes (%s)\n", DataFilePath(path).c_str(),
+                   JpegWarningText(&params));
     }
     LayOut(params, plan, Pixels);
   }

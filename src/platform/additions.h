@@ -9,6 +9,7 @@
 // states (nonzero for success, a negative HRESULT for failure).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // GetAsyncKeyState's answer, bit by bit. As the window system has it: KeyIsDown while the key is
@@ -34,3 +35,6 @@ const char* GetLastErrorText();
 constexpr std::string_view DataFolderPrefix = "data/";
 constexpr const char* DefaultDataFolder = "data";
 void SetDataFolder(const char* folder);
+// The path read for one of the program's file names: a "data/" name in the data folder, any
+// other as it is. Messages name a file by it, so that a person sees the folder they gave.
+std::string DataFilePath(const char* path);

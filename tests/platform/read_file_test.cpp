@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "picture/picture.h"
 #include "platform/additions.h"
+#include "platform/headless.h"
+#include "platform/sound.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -80,12 +83,23 @@ TEST(ReadWholeFile, ReadsTheProgramsDataFilesFromTheDataFolder) {
   EXPECT_TRUE(ReadWholeFile("data/titel.jpg", 100, bytes, error)) << error;
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mine");
   EXPECT_TRUE(ReadWholeFile(elsewhere.c_str(), 100, bytes, error)) << "any other path as it is: " << error;
-  EXPECT_FALSE(ReadWholeFile("data/menu.jpg", 100, bytes, error));
-  EXPECT_EQ(error, std::string("No such file or directory (read as ") + (folder / "menu.jpg").string() + ")");
   SetDataFolder(DefaultDataFolder);
-  error.clear();
-  EXPECT_FALSE(ReadWholeFile("data/none-such.jpg", 100, bytes, error));
-  EXPECT_EQ(error, "No such file or directory") << "the default folder needs no word";
+}
+
+// The show's lines name a file by the folder that the person gave, once: not as data/NAME.
+TEST(ReadWholeFile, LinesNameTheFileInTheFolderGiven) {
+  std::string folder = TempPath("given folder");
+  std::filesystem::create_directories(folder);
+  SetDataFolder(folder.c_str());
+  ::testing::internal::CaptureStderr();
+  { Picture menu("data/menu.jpg"); }
+  HeadlessReset({});
+  BASS_Init(-1, 44100, 0, nullptr);
+  BASS_MusicLoad(0, "data/sulvane.mo3", 0, 0, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "picshow: " + folder + "/menu.jpg: No such file or directory\n"
+            "picshow: no music, the show runs silent: " + folder + "/sulvane.mo3: No such file or directory\n");
+  SetDataFolder(DefaultDataFolder);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "platform/core/data_folder.h"
-
 #include "platform/additions.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/data_folder.h"
+#include "platform/additions.h"
 
 // The longest files read, generous for any photo or module: a longer file is refused before a
 // byte of it is read.
@@ -100,12 +100,8 @@ inline bool ReadRegularFile(const char* path, std::uint64_t limit, std::vector<u
   return reason.empty();
 }
 
-// ReadRegularFile for the program's file names: a "data/" path is read from the data folder,
-// and where that is not "data" the reason names the file that was read.
+// ReadRegularFile for the program's file names: a "data/" path is read from the data folder.
 inline bool ReadWholeFile(const char* name, std::uint64_t limit, std::vector<unsigned char>& bytes,
                           std::string& error) {
-  std::string path = DataFilePath(name);
-  bool read = ReadRegularFile(path.c_str(), limit, bytes, error);
-  if (!read && path != name) error += " (read as " + path + ")";
-  return read;
+  return ReadRegularFile(DataFilePath(name).c_str(), limit, bytes, error);
 }

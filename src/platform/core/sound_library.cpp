@@ -143,7 +143,8 @@ std::uint32_t BASS_MusicLoad(int memory, const char* file, std::uint64_t offset,
   std::string error;
   library.Player = MusicLoad(file, library.Rate, error);
   if (!library.Player) {
-    std::fprintf(stderr, "picshow: no music, the show runs silent: %s: %s\n", file, error.c_str());
+    std::fprintf(stderr, "picshow: no music, the show runs silent: %s: %s\n", DataFilePath(file).c_str(),
+                 error.c_str());
     library.StandIn = true;
     return 0;
   }
