@@ -3,16 +3,18 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install data deps-show deps build-show build-release build-sanitize build-fuzz fuzz build-web web serve-web bench-web build-windows windows test-windows bench soak clean
+.PHONY: help run test install uninstall dist data deps-show deps build-show build-installed build-release build-sanitize build-fuzz fuzz build-web web serve-web bench-web build-windows windows test-windows bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
 	@echo "make test      build everything and run every test, in a release and a sanitizer build"
-	@echo "make install   install picshow, picshow-capture, picshow-demo-data, their man pages and a"
-	@echo "               desktop entry under PREFIX (now $(PREFIX)); DESTDIR is honoured"
+	@echo "make install   install picshow, picshow-capture, picshow-demo-data, their man pages, a desktop"
+	@echo "               entry with its icon and the default show under PREFIX (now $(PREFIX)); DESTDIR is honoured"
+	@echo "make uninstall remove what make install put under PREFIX (and DESTDIR)"
+	@echo "make dist      build/dist/: a Debian package, a zip for Windows and the web page as a tarball"
 	@echo "make data      only make the default show in $(DATA)/ (DATA=FOLDER for another)"
 	@echo "make web       the show in a web page, in build/web/, with the show in $(DATA)/"
-	@echo "make serve-web make web, then serve build/web/ at http://localhost:8000/"
+	@echo "make serve-web make web, then serve build/web/ at http://127.0.0.1:$(PORT)/ (this machine only)"
 	@echo "make windows   picshow.exe for 32-bit Windows in build/windows/, with the show in $(DATA)/ beside it"
 	@echo "make bench     the benchmarks (make bench-web: the web page's size, start and CPU)"
 	@echo "make fuzz      the file loaders' fuzz targets, FUZZ_SECONDS each (now $(FUZZ_SECONDS)); findings in build/fuzz/fuzz/findings/"
@@ -28,7 +30,13 @@ deps:
 # The show's programs alone, release: no tests, no benchmarks.
 build-show: deps-show
 	@cmake --preset show >/dev/null
-	@cmake --build --preset show -j $(JOBS) --target picshow picshow-demo-data
+	@cmake --build --preset show -j $(JOBS) --target picshow picshow-capture picshow-demo-data
+
+# All that make install and the package install: the programs, their man pages, the icons and
+# the default show.
+build-installed: deps-show
+	@cmake --preset show >/dev/null
+	@cmake --build --preset show -j $(JOBS)
 
 build-release: deps
 	@cmake --preset release >/dev/null
@@ -48,7 +56,7 @@ fuzz: build-fuzz
 	ctest --preset fuzz
 
 # Every suite runs whatever the others give; the target fails if any failed.
-test: build-release build-sanitize build-web test-windows
+test: build-release build-sanitize build-web tests/web/node_modules/.package-lock.json test-windows
 	@status=0; \
 	ctest --preset release -j $(JOBS) || status=1; \
 	ctest --preset sanitize -j $(JOBS) || status=1; \
@@ -70,21 +78,28 @@ data: build-show
 run: data
 	build/show/src/picshow --data $(DATA)
 
-install: deps-show
-	@cmake --preset show >/dev/null
-	@cmake --build --preset show -j $(JOBS)
+install: build-installed
 	DESTDIR="$(DESTDIR)" cmake --install build/show --prefix "$(PREFIX)"
+
+uninstall: build-installed
+	@DESTDIR="$(DESTDIR)" scripts/uninstall build/show "$(PREFIX)"
+
+# The packages, in build/dist/, each with the default show.
+dist: build-installed build-web build-windows
+	@scripts/install-deps dist
+	@scripts/dist build/show build/dist
 
 clean:
 	rm -rf build
 
-# The show compiled for the web, with the browser and the driver of its test.
-build-web: tests/web/node_modules/.package-lock.json
+# The show compiled for the web.
+build-web:
 	@scripts/install-deps web
 	@scripts/web-deps
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 
+# The browser test's driver (puppeteer-core, some 48 MB), for make test.
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@scripts/install-deps web
 	@cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
@@ -94,11 +109,14 @@ web: build-web data
 	@scripts/web-page $(DATA) build/web
 
 # The web build's download size, start-up time and CPU in headless Chromium.
-bench-web: web
+bench-web: web tests/web/node_modules/.package-lock.json
 	node bench/web_measure.mjs build/web
 
+# On the loopback only: the page may hold a person's own photos.
+PORT ?= 8000
 serve-web: web
-	python3 -m http.server --directory build/web 8000
+	@echo "make serve-web: the show of $(DATA) at http://127.0.0.1:$(PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
 
 # picshow.exe for 32-bit Windows, its libraries cross-compiled from Debian's sources once.
 build-windows:

@@ -1,8 +1,9 @@
 // The command line of picshow and its tools, read the same way in each: options --NAME,
-// --NAME VALUE or --NAME=VALUE, and --help and --version in every program. The
-// programs' mains read it; the show itself never sees it.
+// --NAME VALUE or --NAME=VALUE, --help (or -h) and --version in every program, and where a
+// program takes one, an operand. The programs' mains read it; the show itself never sees it.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,12 @@ struct CommandLineSpec {
   std::string_view About;     // --help's first line after the usage
   std::vector<CommandOption> Options;
   std::string_view Details;   // --help's text after the options
+  std::string_view Operand = {};  // the name of the one argument without dashes, e.g. "FOLDER"; empty: none
 };
 
 struct CommandLine {
   std::map<std::string, std::string, std::less<>> Values;  // an option without a value maps to ""
+  std::optional<std::string> Operand;
   int ExitCode = -1;  // -1: go on; else the program exits with it after printing Reply
   std::string Reply;  // --help, --version, or the problem and the usage
 
@@ -40,11 +43,21 @@ extern const CommandOption DataFolderOption;
 std::string_view PicshowVersion();
 
 // Reads argv against `spec`. After --help or --version, ExitCode is 0; after an unknown
-// option, a missing value or a missing required option, ExitCode is 2 and Reply names it.
+// option, a missing or empty value, an operand too many or a missing required option, ExitCode
+// is 2 and Reply names it.
 CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* const* argv);
 // The problem that the program found in a value, as ReadCommandLine reports its own: one line
 // naming it, then the usage.
 CommandLine RejectCommandLine(const CommandLineSpec& spec, const std::string& problem);
+// For the programs that play the show: the data folder to read. That is --data's, or the
+// operand's; without either, "data" when the working folder has one, else the default show that
+// comes with the program (ProgramShowFolder), else "data" (whose files are then each missing).
+// A folder asked for that cannot be read as one turns `line` into that problem: one line, exit
+// code 2.
+std::string ShowDataFolder(const CommandLineSpec& spec, CommandLine& line);
+// The default show installed with the programs (share/picshow/show beside their bin/ folder;
+// for picshow.exe, data/ beside it); "" when it is not there.
+std::string ProgramShowFolder();
 // Prints Reply (to stdout when ExitCode is 0, else to stderr) and returns ExitCode.
 int ReplyToCommandLine(const CommandLine& line);
 // The arguments after the program's name, joined by spaces: the command line that the show's

@@ -1,9 +1,12 @@
 // The command line that picshow and its tools share.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/command_line.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndEndWithZero) {
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_EQ(version.Reply, "tool " + std::string(PicshowVersion()) + "\n");
   EXPECT_EQ(Read({"--bad", "--help"}).ExitCode, 2) << "a problem before --help is still reported";
+  EXPECT_EQ(Read({"-h"}).Reply, help.Reply);
 }
 
 TEST(CommandLine, ProblemsNameTheArgumentThenGiveTheUsageAndExitTwo) {
@@ -49,7 +53,9 @@ TEST(CommandLine, ProblemsNameTheArgumentThenGiveTheUsageAndExitTwo) {
     const char* firstLine;
   } cases[] = {
       {{"--out", "x", "--slow"}, "tool: unknown option --slow"},
-      {{"--out", "x", "-h"}, "tool: unexpected argument '-h'"},
+      {{"--out", "x", "-x"}, "tool: unexpected argument '-x'"},
+      {{"--out="}, "tool: empty FILE after --out"},
+      {{"--out", "x", "--data="}, "tool: empty DIR after --data"},
       {{"--out", "x", "extra"}, "tool: unexpected argument 'extra'"},
       {{"--out", "x", "--"}, "tool: unknown option --"},
       {{"--out"}, "tool: missing FILE after --out"},
@@ -80,6 +86,50 @@ TEST(CommandLine, ALongUsageWrapsUnderItsFirstOption) {
     lineStart = end + 1;
   }
   EXPECT_GT(lineStart, usage.find('\n') + 1) << "more than one line";
+}
+
+// A program that plays the show takes its folder as --data or as its operand, and says in one
+// line when that is not a folder it can read.
+TEST(CommandLine, TheShowsFolderIsReadableOrOneLineSaysWhyNot) {
+  CommandLineSpec spec = Spec;
+  spec.Operand = "FOLDER";
+  std::filesystem::path base = TempPath("folders");
+  std::filesystem::create_directories(base / "show");
+  std::ofstream(base / "file.jpg") << "x";
+  std::filesystem::create_symlink(base / "loop", base / "loop");
+  std::string show = (base / "show").string(), file = (base / "file.jpg").string(), missing = (base / "none").string(),
+              loop = (base / "loop").string();
+  struct {
+    std::vector<const char*> arguments;
+    std::string folderOrProblem;
+  } cases[] = {
+      {{"--data", show.c_str()}, show},
+      {{show.c_str()}, show},
+      {{file.c_str()}, "tool: the data folder " + file + " is not a folder\n"},
+      {{"--data", missing.c_str()}, "tool: the data folder " + missing + ": No such file or directory\n"},
+      {{"--data", loop.c_str()}, "tool: the data folder " + loop + ": Too many levels of symbolic links\n"},
+      {{show.c_str(), "--data", show.c_str()}, "tool: the data folder is named twice: '" + show + "' and --data\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> arguments = c.arguments;
+    arguments.insert(arguments.begin(), {"tool", "--out", "x"});
+    CommandLine line = ReadCommandLine(spec, int(arguments.size()), arguments.data());
+    std::string folder = ShowDataFolder(spec, line);
+    EXPECT_EQ(line.ExitCode < 0 ? folder : line.Reply, c.folderOrProblem);
+    EXPECT_EQ(line.ExitCode, line.ExitCode < 0 ? -1 : 2);
+  }
+  std::vector<const char*> two = {"tool", "--out", "x", "a", "b"};
+  EXPECT_EQ(ReadCommandLine(spec, 5, two.data()).Reply.rfind("tool: unexpected argument 'b'\n", 0), 0u);
+}
+
+TEST(CommandLine, WithoutAFolderNamedADataFolderInTheWorkingFolderIsRead) {
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::path here = TempPath("working");
+  std::filesystem::create_directories(here / "data");
+  std::filesystem::current_path(here);
+  CommandLine line = Read({"--out", "x"});
+  EXPECT_EQ(ShowDataFolder(Spec, line), "data");
+  std::filesystem::current_path(before);
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ int RunCapture() {
 
 int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(CaptureCommandLine, argc, argv);
+  std::string folder = ShowDataFolder(CaptureCommandLine, line);
   if (line.ExitCode >= 0) return ReplyToCommandLine(line);
   Options& options = TheCapture.options;
   std::string problem = CheckValues(line, options);
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     return ReplyToCommandLine(RejectCommandLine(
         CaptureCommandLine, "ffmpeg is not installed: it writes .mp4 and .mkv; write a .y4m (with a .wav beside it) instead"));
   }
-  if (line.Has(DataFolderOption.Name)) SetDataFolder(line.Value(DataFolderOption.Name).c_str());
+  SetDataFolder(folder.c_str());
   if (options.seconds == 0) options.seconds = DefaultSeconds();
   std::string error;
   TheCapture.media = MediaOpen(options.out, options.rate, SampleRate, error);

@@ -1,7 +1,18 @@
 #include "platform/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/additions.h"
 
 namespace {
 
@@ -36,6 +47,7 @@ std::string Usage(const CommandLineSpec& spec) {
   std::size_t indent = text.size() + 1, lineStart = 0;
   std::vector<std::string> words;
   for (const CommandOption& option : AllOptions(spec)) words.push_back(Synopsis(option));
+  if (!spec.Operand.empty()) words.push_back(std::string("[").append(spec.Operand).append("]"));
   for (const std::string& word : words) {
     if (text.size() - lineStart + 1 + word.size() > UsageWidth) {
       text += "\n";
@@ -67,6 +79,38 @@ const CommandOption* FindOption(const std::vector<CommandOption>& options, std::
   return nullptr;
 }
 
+// The running program's file, "" when the system does not say.
+std::filesystem::path ProgramFile() {
+#ifdef _WIN32
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length > 0 && length < sizeof path ? std::filesystem::path(std::string(path, length)) : std::filesystem::path();
+#else
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+#endif
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Why `folder` cannot be read as a folder, for a person; "" when it can.
+std::string FolderProblem(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return std::string(": ") + std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return " is not a folder";
+  if (::access(folder.c_str(), R_OK | X_OK) != 0) return std::string(": ") + std::strerror(errno);
+  return "";
+}
+
+// A problem with a value that the program found, alone on its line (the usage would not help).
+void RejectValue(const CommandLineSpec& spec, CommandLine& line, const std::string& problem) {
+  line.ExitCode = 2;
+  line.Reply = std::string(spec.Program) + ": " + problem + "\n";
+}
+
 }  // namespace
 
 const CommandOption DataFolderOption{"data", "DIR", "the folder of the show's pictures and module (default: data)"};
@@ -85,7 +129,14 @@ CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* c
   std::vector<CommandOption> options = AllOptions(spec);
   for (int index = 1; index < argc; ++index) {
     std::string_view argument = argv[index];
-    if (!argument.starts_with("--")) return RejectCommandLine(spec, "unexpected argument '" + std::string(argument) + "'");
+    if (argument == "-h") argument = "--help";
+    if (!argument.starts_with("--")) {
+      if (spec.Operand.empty() || line.Operand || argument.starts_with("-")) {
+        return RejectCommandLine(spec, "unexpected argument '" + std::string(argument) + "'");
+      }
+      line.Operand = argument;
+      continue;
+    }
     std::size_t equals = argument.find('=');
     std::string_view name = argument.substr(0, equals);
     const CommandOption* option = FindOption(options, name.substr(2));
@@ -99,6 +150,9 @@ CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* c
       value = argv[++index];
     } else {
       return RejectCommandLine(spec, "missing " + std::string(option->ValueName) + " after " + std::string(name));
+    }
+    if (!option->ValueName.empty() && value.empty()) {
+      return RejectCommandLine(spec, "empty " + std::string(option->ValueName) + " after " + std::string(name));
     }
     line.Values[std::string(option->Name)] = value;
   }
@@ -114,6 +168,29 @@ CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* c
     }
   }
   return line;
+}
+
+std::string ProgramShowFolder() {
+  std::filesystem::path program = ProgramFile();
+  if (program.empty()) return "";
+  std::string folder = (program.parent_path() / PICSHOW_SHOW_FROM_PROGRAMS).lexically_normal().string();
+  return IsFolder(folder) ? folder : "";
+}
+
+std::string ShowDataFolder(const CommandLineSpec& spec, CommandLine& line) {
+  if (line.ExitCode >= 0) return "";
+  if (line.Operand && line.Has(DataFolderOption.Name)) {
+    RejectValue(spec, line, "the data folder is named twice: '" + *line.Operand + "' and --data");
+    return "";
+  }
+  std::string folder = line.Operand ? *line.Operand : line.Value(DataFolderOption.Name);
+  if (folder.empty()) {
+    std::string installed = ProgramShowFolder();
+    return IsFolder(DefaultDataFolder) || installed.empty() ? DefaultDataFolder : installed;
+  }
+  std::string problem = FolderProblem(folder);
+  if (!problem.empty()) RejectValue(spec, line, "the data folder " + folder + problem);
+  return folder;
 }
 
 int ReplyToCommandLine(const CommandLine& line) {

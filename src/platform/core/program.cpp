@@ -22,11 +22,13 @@ int main(int argc, char** argv) {
       .About = "A full-screen picture show with tracker music.",
       .Options = {DataFolderOption},
       .Details = keys,
+      .Operand = "FOLDER",
   };
   spec.Options.insert(spec.Options.end(), DriverOptions.begin(), DriverOptions.end());
   CommandLine options = ReadCommandLine(spec, argc, argv);
+  std::string folder = ShowDataFolder(spec, options);
   if (options.ExitCode >= 0) return ReplyToCommandLine(options);
-  if (options.Has(DataFolderOption.Name)) SetDataFolder(options.Value(DataFolderOption.Name).c_str());
+  SetDataFolder(folder.c_str());
   if (!DriverStartProgram(options)) return DriverEndProgram(1);
   // The show reads none of WinMain's arguments; they are given as the system would give them.
   constexpr int ShowDefault = 10;  // SW_SHOWDEFAULT

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/icon.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
@@ -36,6 +38,16 @@ struct Video {
 };
 
 Video TheVideo;
+
+// The icon that task bars and window switchers show for the window (_NET_WM_ICON on X).
+void SetShowIcon(SDL_Window* window) {
+  constexpr int Size = 64;
+  std::vector<std::uint32_t> pixels = DrawIcon(Size);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Size, Size, 32, Size * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 bool InvisibleVideoDriver(const char* name) {
   for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
@@ -251,6 +263,7 @@ bool DriverOpenWindow(const char* title) {
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   }
   if (!TheVideo.Window) return SdlFail("no window");
+  SetShowIcon(TheVideo.Window);
   WatchXWindow(TheVideo.Window);
   return true;
 }
