@@ -60,9 +60,10 @@ quit() {
 launch "$work/photos"
 expect_title_then_menu
 window=$(show_window)
-xprop -id "$window" WM_CLASS | grep -q '= "picshow", "picshow"$' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
+[ "$(xprop -id "$window" WM_CLASS)" = 'WM_CLASS(STRING) = "picshow", "picshow"' ] || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
 # xprop draws the icon and names its size: "Icon (64 x 64):".
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "no window icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ "$icon" == *"Icon (64 x 64)"* ]] || fail "no window icon: ${icon:0:200}"
 quit
 
 # From the menu: no folder, a home without data/: the installed default show, without a line.
