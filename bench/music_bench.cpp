@@ -3,7 +3,6 @@
 // libopenmpt reading the same second in large blocks (see yardstick.h).
 #include <benchmark/benchmark.h>
 #include <libopenmpt/libopenmpt.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "mo3_writer.h"
 #include "platform/music.h"
+#include "scratch_folder.h"
 #include "tune.h"
 #include "yardstick.h"
 
@@ -27,8 +27,7 @@ const std::vector<std::uint8_t>& TuneFile() {
 }
 
 MusicPlayer* LoadTune() {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("picshow-bench-" + std::to_string(getpid()) + ".mo3")).string();
+  std::string path = ScratchPath("tune.mo3");
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(TuneFile().data()), std::streamsize(TuneFile().size()));
   std::string error;

@@ -1,23 +1,23 @@
 // Loading a camera photo of 6000 x 4000 pixels, shrunk to fit the frame (target: 150 ms).
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "jpeg_writer.h"
 #include "picture/picture.h"
+#include "scratch_folder.h"
 
 namespace {
 
 // Gradients under fine grain, so that the file holds as much detail as a photo's: about 1 byte
 // a pixel at quality 90 with 4:2:0 sampling.
-std::vector<unsigned char> PhotoLikePixels(int width, int height) {
-  std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+std::vector<std::uint8_t> PhotoLikePixels(int width, int height) {
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
   std::minstd_rand grain(7);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -32,22 +32,12 @@ std::vector<unsigned char> PhotoLikePixels(int width, int height) {
 }
 
 const std::string& PhotoPath() {
-  // Never destroyed: a static string would be gone by the time the removal at exit names it.
-  static const std::string& path = *[] {
-    std::string name = (std::filesystem::temp_directory_path() / ("picshow-photo-" + std::to_string(getpid()) + ".jpg")).string();
+  static const std::string path = [] {
     const int width = 6000, height = 4000;
-    std::vector<unsigned char> rgb = PhotoLikePixels(width, height);
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    std::fwrite(jpeg, 1, size, file);
-    std::fclose(file);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    std::atexit([] { std::filesystem::remove(PhotoPath()); });
-    return new std::string(name);
+    std::string name = ScratchPath("photo.jpg");
+    std::vector<std::uint8_t> jpeg = EncodeJpeg(width, height, PhotoLikePixels(width, height));
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    return name;
   }();
   return path;
 }

@@ -2,7 +2,6 @@
 // next to a bare TurboJPEG decode of the same files.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,17 +12,16 @@
 #include "demo_set.h"
 #include "picture/picture.h"
 #include "platform/core/read_file.h"
+#include "scratch_folder.h"
 #include "yardstick.h"
 
 namespace {
 
-// The default set, written once into a folder of its own.
+// The default set, written once into the scratch folder.
 const std::vector<std::string>& PicturePaths() {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("picshow-bench-" + std::to_string(getpid()));
   static std::vector<std::string> paths = [] {
+    const std::filesystem::path folder = ScratchPath("demo");
     demo::WriteDemoSet(folder, false);
-    std::atexit([] { std::filesystem::remove_all(folder); });
     std::vector<std::string> jpegs;
     for (const std::string& name : demo::DemoFileNames()) {
       if (name.ends_with(".jpg")) jpegs.push_back((folder / name).string());

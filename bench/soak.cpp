@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "demo_set.h"
 #include "platform/additions.h"
 #include "platform/headless.h"
 #include "platform/sound.h"
+#include "scratch_folder.h"
 #include "show/show.h"
 
 namespace {
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: picshow-soak [HOURS]   (more than 1; 24 by default)\n");
     return 2;
   }
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("picshow-soak-" + std::to_string(getpid()));
+  const std::filesystem::path& folder = ScratchFolder();
   demo::WriteReport written = demo::WriteDemoSet(folder, true);
   if (!written.Error.empty()) {
     std::fprintf(stderr, "picshow-soak: %s\n", written.Error.c_str());
@@ -151,7 +150,6 @@ int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
   HeadlessRun([] { return RunShow(); });
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::filesystem::remove_all(folder);
 
   const Soak& soak = TheSoak;
   long peakKb = PeakResidentKb();

@@ -21,11 +21,11 @@ std::vector<std::uint8_t> Gradient(int width, int height) {
 void WritePictures(const std::filesystem::path& folder) {
   std::vector<std::uint8_t> small = Gradient(24, 16);
   WriteBytes(folder / "baseline-420.jpg", EncodeJpeg(24, 16, small));
-  WriteBytes(folder / "progressive.jpg", EncodeJpeg(24, 16, small, 2, 2, true));
-  WriteBytes(folder / "sampling-441.jpg", EncodeJpeg(24, 16, small, 1, 4));
-  WriteBytes(folder / "sampling-3x1.jpg", EncodeJpeg(24, 16, small, 3, 1));
-  WriteBytes(folder / "exif-turned.jpg", WithExifOrientation(EncodeJpeg(24, 16, small, 1, 1), 6, false));
-  WriteBytes(folder / "wide.jpg", EncodeJpeg(700, 12, Gradient(700, 12), 2, 2, false, 30));  // shrunk to fit
+  WriteBytes(folder / "progressive.jpg", EncodeJpeg(24, 16, small, {.Progressive = true}));
+  WriteBytes(folder / "sampling-441.jpg", EncodeJpeg(24, 16, small, {.LumaH = 1, .LumaV = 4}));
+  WriteBytes(folder / "sampling-3x1.jpg", EncodeJpeg(24, 16, small, {.LumaH = 3, .LumaV = 1}));
+  WriteBytes(folder / "exif-turned.jpg", WithExifOrientation(EncodeJpeg(24, 16, small, {.LumaH = 1, .LumaV = 1}), 6, false));
+  WriteBytes(folder / "wide.jpg", EncodeJpeg(700, 12, Gradient(700, 12), {.Quality = 30}));  // shrunk to fit
 }
 
 void WriteModule(const std::filesystem::path& folder) {

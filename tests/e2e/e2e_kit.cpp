@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "canvas.h"
-#include "jpeg_encode.h"
+#include "jpeg_writer.h"
 #include "mo3_writer.h"
+#include "picture/frame_buffer.h"
 #include "show/show_data.h"
 
 namespace {
@@ -41,10 +41,11 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 std::vector<std::uint8_t> FlatJpeg(std::uint32_t colour) {
-  demo::Canvas canvas = demo::MakeCanvas(640, 480);
-  demo::Colour flat{(colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour & 0xFF) / 255.0};
-  for (demo::Colour& pixel : canvas.Pixels) pixel = flat;
-  return demo::EncodeJpeg(canvas, 95);
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
+    rgb.insert(rgb.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+  }
+  return EncodeJpeg(FrameWidth, FrameHeight, rgb, {.LumaH = 1, .LumaV = 1, .Quality = 95});
 }
 
 // Fourteen orders of 112 rows at speed 3 and tempo 255: 3.3 s an order, so the title stays

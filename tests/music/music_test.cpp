@@ -37,7 +37,7 @@ using PlayerPtr = std::unique_ptr<MusicPlayer, PlayerDeleter>;
 
 PlayerPtr LoadPlayer(const mo3::Song& song, const std::string& name) {
   std::string error;
-  PlayerPtr player(MusicLoad(WriteSong(song, TempPath(name)).c_str(), Rate, error));
+  PlayerPtr player(MusicLoad(WriteSong(song, ScratchPath(name)).c_str(), Rate, error));
   EXPECT_NE(player, nullptr) << error;
   return player;
 }
@@ -127,13 +127,13 @@ TEST(MusicPlayer, AnAnswerIsNeverTakenBackAndAFullHandOverCatchesUp) {
 }
 
 TEST(MusicPlayer, AFileThatCannotBePlayedFailsWithItsReason) {
-  std::string text = TempPath("text.mo3");
+  std::string text = ScratchPath("text.mo3");
   std::ofstream(text) << "These are words, not music; no player would take them for a module.\n";
-  std::string empty = TempPath("empty.mo3");
+  std::string empty = ScratchPath("empty.mo3");
   std::ofstream{empty};
   struct Case {
     std::string path, reason;
-  } cases[] = {{TempPath("missing.mo3"), "No such file"}, {text, "not a module"}, {empty, "empty file"}};
+  } cases[] = {{ScratchPath("missing.mo3"), "No such file"}, {text, "not a module"}, {empty, "empty file"}};
   for (const Case& c : cases) {
     std::string error;
     EXPECT_EQ(MusicLoad(c.path.c_str(), Rate, error), nullptr) << c.path;
@@ -189,7 +189,7 @@ TEST(HeadlessMusic, PositionsAreTheRowsHeardAcrossOrdersAndTheLoop) {
     RowTimes times = ReferenceRowTimes(song);
     std::uint64_t passMs = times.PassFrames * 1000 / Rate;
     HeadlessReset({.KeepAudio = true});
-    std::vector<std::uint32_t> positions = HeadlessPositions(WriteSong(song, TempPath("song.mo3")), 3 * passMs);
+    std::vector<std::uint32_t> positions = HeadlessPositions(WriteSong(song, ScratchPath("song.mo3")), 3 * passMs);
     for (std::uint64_t ms = 0; ms < positions.size(); ++ms) {
       std::uint32_t expected = ReferencePositionAt(times, ms * Rate / 1000);
       ASSERT_EQ(positions[ms], expected) << "at " << ms << " ms: " << Describe(positions[ms]) << " instead of "
@@ -204,7 +204,7 @@ TEST(HeadlessMusic, TheKeptAudioIsTheModulePlayedFromItsStart) {
   mo3::Song song = TestSong(2, 250, {0, 1}, {4, 6});
   std::vector<std::uint8_t> file = mo3::WriteMo3(song);
   HeadlessReset({.KeepAudio = true});
-  HeadlessPositions(WriteSong(song, TempPath("audio.mo3")), 500);
+  HeadlessPositions(WriteSong(song, ScratchPath("audio.mo3")), 500);
   std::vector<float> audio = HeadlessTakeAudio();
   LoadedModule reference = LoadModule(file);
   openmpt_module_set_repeat_count(reference.Module.get(), -1);
@@ -218,9 +218,9 @@ TEST(HeadlessMusic, TheKeptAudioIsTheModulePlayedFromItsStart) {
 }
 
 TEST(HeadlessMusic, WithoutAModuleASilentStandInKeepsThePace) {
-  std::string text = TempPath("words.mo3");
+  std::string text = ScratchPath("words.mo3");
   std::ofstream(text) << "no module here, only a line of text that goes on for a while\n";
-  for (const std::string& path : {TempPath("absent.mo3"), text}) {
+  for (const std::string& path : {ScratchPath("absent.mo3"), text}) {
     HeadlessReset({});
     ::testing::internal::CaptureStderr();
     BASS_Init(-1, Rate, 0, nullptr);

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "picture/picture.h"
+#include "scratch_folder.h"
 #include "support/jpeg_fixtures.h"
-#include "support/temp_files.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct Loaded {
 };
 
 Loaded Load(const std::string& name, const Bytes& jpeg) {
-  std::string path = TempPath(name);
+  std::string path = ScratchPath(name);
   WriteBytes(path, jpeg);
   ::testing::internal::CaptureStderr();
   auto picture = std::make_unique<Picture>(path.c_str());
@@ -57,7 +57,7 @@ TEST(PictureOrientation, EachExifOrientationStandsUpright) {
       {}, {Red, Green, Blue, White}, {Green, Red, White, Blue}, {White, Blue, Green, Red},
       {Blue, White, Red, Green}, {Red, Blue, Green, White}, {Blue, Red, White, Green},
       {White, Green, Blue, Red}, {Green, White, Red, Blue}};
-  Bytes plain = EncodeJpeg(64, 48, QuarteredPicture(64, 48), 1, 1, false, 95);
+  Bytes plain = EncodeJpeg(64, 48, QuarteredPicture(64, 48), {.LumaH = 1, .LumaV = 1, .Quality = 95});
   for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
     Loaded loaded = Load("turned.jpg", WithExifOrientation(plain, orientation, orientation % 2 == 0));
     bool turned = orientation >= 5;
@@ -109,7 +109,8 @@ TEST(PictureLoad, UncommonSamplingsDecode) {
     bool progressive;
   } samplings[] = {{1, 4, false}, {3, 1, false}, {4, 1, true}, {1, 1, true}};
   for (const auto& sampling : samplings) {
-    Bytes jpeg = EncodeJpeg(96, 64, QuarteredPicture(96, 64), sampling.h, sampling.v, sampling.progressive);
+    Bytes jpeg = EncodeJpeg(96, 64, QuarteredPicture(96, 64),
+                           {.LumaH = sampling.h, .LumaV = sampling.v, .Progressive = sampling.progressive});
     Loaded loaded = Load("sampled.jpg", jpeg);
     EXPECT_EQ(Quarters(*loaded.picture, 96, 64), (std::vector<std::uint32_t>{Red, Green, Blue, White}))
         << sampling.h << "x" << sampling.v;
@@ -123,7 +124,7 @@ TEST(PictureLoad, APictureOfAFewPixelsKeepsEachOfThem) {
   for (int side : {2, 4, 7}) {
     std::vector<std::uint8_t> halves;
     for (int i = 0; i < side * side; ++i) halves.insert(halves.end(), 3, i % side < side / 2 ? 0 : 255);
-    Loaded loaded = Load("tiny.jpg", EncodeJpeg(side, side, halves, 1, 1, false, 100));
+    Loaded loaded = Load("tiny.jpg", EncodeJpeg(side, side, halves, {.LumaH = 1, .LumaV = 1, .Quality = 100}));
     int left = (640 - side) / 2, top = (480 - side) / 2;
     for (int x = 0; x < side; ++x) {
       EXPECT_EQ(Nearest(loaded.picture->Pixels[(top + side / 2) * 640 + left + x]), x < side / 2 ? Black : White)
@@ -159,7 +160,7 @@ TEST(PictureLoad, AFaultAfterThePicturesDataKeepsThePictureAndSaysSo) {
 
 // Scans beyond the limit are refused instead of decoded one after another.
 TEST(PictureLoad, AProgressivePictureWithTooManyScansIsRefused) {
-  Bytes jpeg = EncodeJpeg(32, 32, QuarteredPicture(32, 32), 2, 2, true);
+  Bytes jpeg = EncodeJpeg(32, 32, QuarteredPicture(32, 32), {.Progressive = true});
   Loaded fine = Load("scans.jpg", WithEmptyScans(jpeg, 500));
   EXPECT_EQ(Quarters(*fine.picture, 32, 32), (std::vector<std::uint32_t>{Red, Green, Blue, White}));
   Loaded refused = Load("scans.jpg", WithEmptyScans(jpeg, 1000));

@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "scratch_folder.h"
+#include "support/jpeg_fixtures.h"
 #include "support/program_state.h"
-#include "support/temp_files.h"
 
 namespace {
 
@@ -178,9 +179,9 @@ TEST(PictureRender, ASecondRenderShowsWhateverChangedSinceTheFirst) {
 }
 
 TEST(PictureLoad, ThreeChannelPictureFillsEveryPixelTopRowFirst) {
-  std::string path = TempPath("colour.jpg");
+  std::string path = ScratchPath("colour.jpg");
   auto rgb = MarkedPicture(3, 640, 480);
-  WriteJpeg(path, 640, 480, 3, rgb, 100);
+  WriteBytes(path, EncodeJpeg(640, 480, rgb, {.LumaH = 1, .LumaV = 1, .Quality = 100}));
   auto picture = LoadFrom(path);
   EXPECT_EQ(picture->Level, 0u);
   EXPECT_EQ(picture->FadeInActive | picture->FadeOutActive, 0u);
@@ -194,34 +195,41 @@ TEST(PictureLoad, ThreeChannelPictureFillsEveryPixelTopRowFirst) {
   std::remove(path.c_str());
 }
 
+// Flat pictures, which JPEG keeps exactly at quality 100. Stored CMYK is inverted (255 is no
+// ink): red is C x K / 255, green M x K / 255, blue Y x K / 255, each rounded.
 TEST(PictureLoad, GreyAndCmykBecomeColours) {
-  std::string grey = TempPath("grey.jpg");
-  WriteJpeg(grey, 640, 480, 1, std::vector<std::uint8_t>(640 * 480, 90));
-  EXPECT_NEAR(LoadFrom(grey)->Pixels[1000] & 0xFFFFFF, 0x5A5A5A, 0x010101);
-  std::remove(grey.c_str());
-
-  // Stored CMYK is inverted: 255 is no ink. Full cyan on no black is (0, 255, 255).
-  std::string cmyk = TempPath("cmyk.jpg");
-  std::vector<std::uint8_t> inks;
-  for (int i = 0; i < 640 * 480; ++i) inks.insert(inks.end(), {0, 255, 255, 255});
-  WriteJpeg(cmyk, 640, 480, 4, inks, 100);
-  std::uint32_t pixel = LoadFrom(cmyk)->Pixels[5000];
-  EXPECT_NEAR(Channel(pixel, 2), 0, 3);
-  EXPECT_NEAR(Channel(pixel, 1), 255, 3);
-  EXPECT_NEAR(Channel(pixel, 0), 255, 3);
-  std::remove(cmyk.c_str());
+  struct {
+    std::vector<std::uint8_t> stored;  // every pixel's bytes
+    std::uint32_t shown;
+  } cases[] = {
+      {{90}, 0x5A5A5A},
+      {{0, 255, 255, 255}, 0x00FFFF},  // full cyan on no black
+      {{3, 128, 200, 128}, 0x024064},  // 1.51, 64.25, 100.39
+      {{1, 255, 127, 128}, 0x018040},  // 0.50, 128, 63.75
+      {{200, 100, 50, 0}, 0x000000},   // full black
+  };
+  std::string path = ScratchPath("flat.jpg");
+  for (const auto& c : cases) {
+    const int channels = int(c.stored.size());
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 16 * 16; ++i) pixels.insert(pixels.end(), c.stored.begin(), c.stored.end());
+    WriteBytes(path, EncodeJpeg(16, 16, pixels, {.Channels = channels, .Quality = 100}));
+    EXPECT_EQ(LoadFrom(path)->Pixels[240 * 640 + 320], c.shown) << channels << " channels, first " << int(c.stored[0]);
+  }
+  std::remove(path.c_str());
 }
 
 // Smaller pictures stay 1:1, larger ones shrink to fit with their aspect kept; black around.
 TEST(PictureLoad, OtherSizesAreCentredAndLargerOnesFitted) {
   struct {
     int width, height, shownWidth, shownHeight;
-  } sizes[] = {{320, 240, 320, 240}, {641, 479, 640, 478}, {1000, 700, 640, 448},
-               {700, 2000, 168, 480}, {17, 1, 17, 1}, {5000, 1, 640, 1}};
+  } sizes[] = {{320, 240, 320, 240}, {641, 479, 640, 478}, {1000, 700, 640, 448}, {700, 2000, 168, 480},
+               {1000, 667, 640, 427}, {706, 1000, 339, 480},  // 426.9 and 338.9 rounded
+               {17, 1, 17, 1}, {5000, 1, 640, 1}};
   for (const auto& size : sizes) {
-    std::string path = TempPath("size.jpg");
+    std::string path = ScratchPath("size.jpg");
     std::vector<std::uint8_t> white(std::size_t(size.width) * size.height * 3, 255);
-    WriteJpeg(path, size.width, size.height, 3, white, 100);
+    WriteBytes(path, EncodeJpeg(size.width, size.height, white, {.LumaH = 1, .LumaV = 1, .Quality = 100}));
     auto picture = LoadFrom(path);
     int left = (640 - size.shownWidth) / 2, top = (480 - size.shownHeight) / 2;
     int right = left + size.shownWidth, bottom = top + size.shownHeight;
@@ -238,11 +246,11 @@ TEST(PictureLoad, OtherSizesAreCentredAndLargerOnesFitted) {
 }
 
 TEST(PictureLoad, UnreadableFilesGiveABlackPictureAndSayWhy) {
-  std::string corrupt = TempPath("corrupt.jpg");
+  std::string corrupt = ScratchPath("corrupt.jpg");
   std::ofstream(corrupt) << "this is not a picture";
   // A real picture whose frame header is changed to claim 65000 x 65000 pixels.
-  std::string huge = TempPath("huge.jpg");
-  WriteJpeg(huge, 16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 128));
+  std::string huge = ScratchPath("huge.jpg");
+  WriteBytes(huge, EncodeJpeg(16, 16, std::vector<std::uint8_t>(16 * 16 * 3, 128)));
   {
     std::fstream file(huge, std::ios::in | std::ios::out | std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -251,7 +259,7 @@ TEST(PictureLoad, UnreadableFilesGiveABlackPictureAndSayWhy) {
     file.seekp(frame + 5);
     file.write("\xFD\xE8\xFD\xE8", 4);
   }
-  for (const std::string& path : {TempPath("missing.jpg"), corrupt, huge}) {
+  for (const std::string& path : {ScratchPath("missing.jpg"), corrupt, huge}) {
     ::testing::internal::CaptureStderr();
     auto picture = LoadFrom(path);
     std::string said = ::testing::internal::GetCapturedStderr();

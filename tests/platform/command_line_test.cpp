@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "support/temp_files.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST(CommandLine, ALongUsageWrapsUnderItsFirstOption) {
 TEST(CommandLine, TheShowsFolderIsReadableOrOneLineSaysWhyNot) {
   CommandLineSpec spec = Spec;
   spec.Operand = "FOLDER";
-  std::filesystem::path base = TempPath("folders");
+  std::filesystem::path base = ScratchPath("folders");
   std::filesystem::create_directories(base / "show");
   std::ofstream(base / "file.jpg") << "x";
   std::filesystem::create_symlink(base / "loop", base / "loop");
@@ -124,7 +124,7 @@ TEST(CommandLine, TheShowsFolderIsReadableOrOneLineSaysWhyNot) {
 
 TEST(CommandLine, WithoutAFolderNamedADataFolderInTheWorkingFolderIsRead) {
   std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::path here = TempPath("working");
+  std::filesystem::path here = ScratchPath("working");
   std::filesystem::create_directories(here / "data");
   std::filesystem::current_path(here);
   CommandLine line = Read({"--out", "x"});

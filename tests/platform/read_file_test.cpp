@@ -13,18 +13,18 @@
 #include "platform/additions.h"
 #include "platform/headless.h"
 #include "platform/sound.h"
-#include "support/temp_files.h"
+#include "scratch_folder.h"
 
 namespace {
 
 std::string MakeFile(const std::string& name, const std::string& content) {
-  std::string path = TempPath(name);
+  std::string path = ScratchPath(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
 
 std::string MakeSocket(const std::string& name) {
-  std::string path = TempPath(name);
+  std::string path = ScratchPath(name);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -46,8 +46,8 @@ TEST(ReadWholeFile, ReadsARegularFileWhole) {
 
 // Each kind gets its own reason, at once: a FIFO without a writer must not block the open.
 TEST(ReadWholeFile, RefusesWhatIsNotAReadableRegularFile) {
-  std::filesystem::create_directory(TempPath("folder"));
-  ASSERT_EQ(::mkfifo(TempPath("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(ScratchPath("folder"));
+  ASSERT_EQ(::mkfifo(ScratchPath("fifo").c_str(), 0600), 0);
   std::string sparse = MakeFile("sparse", "");
   std::filesystem::resize_file(sparse, 1001);  // one byte over the limit below, nothing written
   struct Case {
@@ -55,10 +55,10 @@ TEST(ReadWholeFile, RefusesWhatIsNotAReadableRegularFile) {
     const char* reason;
   };
   const Case cases[] = {
-      {TempPath("missing"), "No such file or directory"},
+      {ScratchPath("missing"), "No such file or directory"},
       {MakeFile("empty", ""), "empty file"},
-      {TempPath("folder"), "is a folder, not a file"},
-      {TempPath("fifo"), "is a FIFO (named pipe), not a file"},
+      {ScratchPath("folder"), "is a folder, not a file"},
+      {ScratchPath("fifo"), "is a FIFO (named pipe), not a file"},
       {"/dev/null", "is a device, not a file"},
       {MakeSocket("socket"), "is a socket, not a file"},
       {sparse, "too large"},
@@ -73,7 +73,7 @@ TEST(ReadWholeFile, RefusesWhatIsNotAReadableRegularFile) {
 }
 
 TEST(ReadWholeFile, ReadsTheProgramsDataFilesFromTheDataFolder) {
-  std::filesystem::path folder = std::filesystem::path(TempPath("data-folder")) / "my show";
+  std::filesystem::path folder = std::filesystem::path(ScratchPath("data-folder")) / "my show";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "titel.jpg", std::ios::binary) << "mine";
   std::string elsewhere = MakeFile("elsewhere.bin", "other");
@@ -88,7 +88,7 @@ TEST(ReadWholeFile, ReadsTheProgramsDataFilesFromTheDataFolder) {
 
 // The show's lines name a file by the folder that the person gave, once: not as data/NAME.
 TEST(ReadWholeFile, LinesNameTheFileInTheFolderGiven) {
-  std::string folder = TempPath("given folder");
+  std::string folder = ScratchPath("given folder");
   std::filesystem::create_directories(folder);
   SetDataFolder(folder.c_str());
   ::testing::internal::CaptureStderr();

@@ -159,7 +159,7 @@ TEST_F(WindowSystem, OnlyTheSurfaceModuleAndItsEntryAreThere) {
 
 class SoundLibrary : public ::testing::Test {
  protected:
-  void SetUp() override { module_ = WriteSong(TestSong(1, 250, {0, 1}, {8, 8}), TempPath("sound.mo3")); }
+  void SetUp() override { module_ = WriteSong(TestSong(1, 250, {0, 1}, {8, 8}), ScratchPath("sound.mo3")); }
   std::string module_;
 };
 

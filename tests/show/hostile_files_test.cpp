@@ -49,11 +49,9 @@ const Bytes& GoodJpeg() {
 }
 
 Bytes CmykJpeg() {
-  std::string path = TempPath("cmyk-source.jpg");
   std::vector<std::uint8_t> inks;
   for (int i = 0; i < 64 * 48; ++i) inks.insert(inks.end(), {0, 255, 255, std::uint8_t(i)});
-  WriteJpeg(path, 64, 48, 4, inks, 90);
-  return ReadBytes(path);
+  return EncodeJpeg(64, 48, inks, {.Channels = 4});
 }
 
 // The frame header's width and height changed to 65000 x 65000.
@@ -125,7 +123,7 @@ std::vector<HostileCase> Cases() {
       {"huge declared size", picture, Content(HugeDeclared()), 1, "", true},
       {"tables only", picture, Content(TablesOnly()), 1, "", true},
       {"trailing garbage", picture, Content(Concatenated(GoodJpeg(), Garbage(3000))), 0, "", false},
-      {"too many scans", picture, Content(WithEmptyScans(EncodeJpeg(64, 48, QuarteredPicture(64, 48), 2, 2, true), 5000)),
+      {"too many scans", picture, Content(WithEmptyScans(EncodeJpeg(64, 48, QuarteredPicture(64, 48), {.Progressive = true}), 5000)),
        1, "more than 1000 scans", true},
       {"picture over the limit", picture, Sparse(overPictureLimit), 1, "too large", true},
       {"empty module", MusicPath, Content({}), 1, "empty file", false},

@@ -1,11 +1,8 @@
 #include "support/jpeg_fixtures.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <jpeglib.h>
 
 Bytes ReadBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -16,36 +13,6 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + path);
-}
-
-Bytes EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgb, int lumaH, int lumaV,
-                 bool progressive, int quality) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  info.comp_info[0].h_samp_factor = lumaH;
-  info.comp_info[0].v_samp_factor = lumaV;
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPROW>(&rgb[std::size_t(info.next_scanline) * width * 3]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes jpeg(out, out + size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return jpeg;
 }
 
 Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian) {

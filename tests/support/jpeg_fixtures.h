@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_writer.h"
+
 using Bytes = std::vector<unsigned char>;
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 
-// An RGB picture (3 bytes a pixel) encoded by libjpeg with the luma sampling factors given
-// (2x2 is 4:2:0, 1x4 gives 4:4:1, 3x1 gives 3x1) and one sample a pixel of chroma; progressive
-// when asked.
-Bytes EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgb, int lumaH = 2, int lumaV = 2,
-                 bool progressive = false, int quality = 90);
 // `jpeg` with an Exif block after its start marker whose orientation tag is `orientation`,
 // written in big- or little-endian TIFF order.
 Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mo3_writer.h"
-#include "support/temp_files.h"
+#include "scratch_folder.h"
 
 constexpr int FixtureRate = 44100;
 

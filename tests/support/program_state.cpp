@@ -1,17 +1,14 @@
 #include "support/program_state.h"
 
-#include <turbojpeg.h>
-
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 
 #include "display/display.h"
 #include "picture/frame_buffer.h"
+#include "scratch_folder.h"
 #include "show/menu.h"
 #include "show/show.h"
-#include "support/temp_files.h"
+#include "support/jpeg_fixtures.h"
 
 namespace {
 
@@ -53,25 +50,6 @@ int RunProgram() {
   return HeadlessRun([] { return WinMain(nullptr, nullptr, commandLine, 10); });
 }
 
-void WriteJpeg(const std::string& path, int width, int height, int channels,
-               const std::vector<std::uint8_t>& pixels, int quality) {
-  tjhandle handle = tjInitCompress();
-  int format = channels == 1 ? TJPF_GRAY : channels == 4 ? TJPF_CMYK : TJPF_RGB;
-  int subsampling = channels == 1 ? TJSAMP_GRAY : TJSAMP_444;
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (tjCompress2(handle, pixels.data(), width, 0, height, format, &jpeg, &size, subsampling,
-                  quality, 0) != 0) {
-    throw std::runtime_error(tjGetErrorStr2(handle));
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write " + path);
-  std::fwrite(jpeg, 1, size, file);
-  std::fclose(file);
-  tjFree(jpeg);
-  tjDestroy(handle);
-}
-
 std::vector<std::uint8_t> MarkedPicture(int index, int width, int height) {
   std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
   for (int y = 0; y < height; ++y) {
@@ -87,11 +65,12 @@ std::vector<std::uint8_t> MarkedPicture(int index, int width, int height) {
 
 void EnterShowFolder() {
   static const std::filesystem::path folder = [] {
-    std::filesystem::path show = TestFolder() / "show";
+    std::filesystem::path show = ScratchFolder() / "show";
     std::filesystem::create_directories(show / DataFolderPrefix);
     for (int index = 0; index <= ShowPictureCount; ++index) {
       const char* path = index < ShowPictureCount ? ShowPicturePaths[index] : MenuPicturePath;
-      WriteJpeg((show / path).string(), FrameWidth, FrameHeight, 3, MarkedPicture(index, FrameWidth, FrameHeight));
+      WriteBytes((show / path).string(), EncodeJpeg(FrameWidth, FrameHeight, MarkedPicture(index, FrameWidth, FrameHeight),
+                                                    {.LumaH = 1, .LumaV = 1, .Quality = 95}));
     }
     return show;
   }();

@@ -14,10 +14,6 @@ void ResetAll(HeadlessConfig config = {});
 // Runs the program's entry on the headless host and returns the exit code.
 int RunProgram();
 
-// Writes a JPEG made by TurboJPEG's encoder from `pixels` (`channels` bytes per pixel in
-// the order R, G, B; 1 for grey, 4 for CMYK as image editors store it).
-void WriteJpeg(const std::string& path, int width, int height, int channels,
-               const std::vector<std::uint8_t>& pixels, int quality = 95);
 // A width x height picture whose colour marks it as number `index`: a distinct flat colour
 // with a light gradient, so that neighbouring rows and columns differ.
 std::vector<std::uint8_t> MarkedPicture(int index, int width, int height);

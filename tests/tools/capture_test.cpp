@@ -81,7 +81,7 @@ std::string ShowFolder() {
   EnterShowFolder();
   WriteSong(FastShowSong(), "data/sulvane.mo3");
   std::string folder = (std::filesystem::current_path() / "data").string();
-  std::filesystem::current_path(TestFolder());
+  std::filesystem::current_path(ScratchFolder());
   return folder;
 }
 
@@ -91,7 +91,7 @@ struct Result {
 };
 
 Result Capture(const std::string& arguments) {
-  std::string errors = TempPath("capture-stderr.txt");
+  std::string errors = ScratchPath("capture-stderr.txt");
   std::string command = std::string(PICSHOW_CAPTURE) + " " + arguments + " 2>" + errors;
   int status = std::system(command.c_str());
   std::ifstream file(errors);
@@ -148,8 +148,8 @@ std::pair<int, int> ChromaAt(const std::string& y4m, std::size_t frame, int x, i
 
 TEST(Capture, TheTraceFollowsTheMusicToTheSample) {
   std::string folder = ShowFolder();
-  std::string trace = TempPath("trace.csv");
-  Result result = Capture("--out " + TempPath("trace.y4m") + " --fps 60000/1001 --duration 14 --trace " + trace +
+  std::string trace = ScratchPath("trace.csv");
+  Result result = Capture("--out " + ScratchPath("trace.y4m") + " --fps 60000/1001 --duration 14 --trace " + trace +
                           " --data " + folder);
   ASSERT_EQ(result.exitCode, 0) << result.said;
   RowTimes times = ReferenceRowTimes(FastShowSong());
@@ -167,7 +167,7 @@ TEST(Capture, TheTraceFollowsTheMusicToTheSample) {
 
 TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
   std::string folder = ShowFolder();
-  std::string video = TempPath("menu.y4m"), trace = TempPath("menu.csv");
+  std::string video = ScratchPath("menu.y4m"), trace = ScratchPath("menu.csv");
   Result result = Capture("--out " + video + " --fps 30 --keys '0.5 space; 2 down; 2.5 enter; 6 escape' --trace " +
                           trace + " --data " + folder);
   ASSERT_EQ(result.exitCode, 0) << result.said;
@@ -187,37 +187,37 @@ TEST(Capture, KeysDriveTheMenuAndEscapeEndsTheCapture) {
   EXPECT_EQ(rows[76].picture, "menu") << "the menu fades out after Enter";
   EXPECT_EQ(rows[170].picture, "3");
   EXPECT_EQ(rows[170].level, 256u);
-  EXPECT_EQ(ReadAll(TempPath("menu.wav")).size(), WavHeader(FixtureRate, 0).size() + 6u * FixtureRate * 8)
+  EXPECT_EQ(ReadAll(ScratchPath("menu.wav")).size(), WavHeader(FixtureRate, 0).size() + 6u * FixtureRate * 8)
       << "six seconds of audio";
 }
 
 TEST(Capture, WithoutADurationItEndsWhereTheMusicFirstRepeats) {
   std::string folder = ShowFolder();
-  std::string video = TempPath("SONG.Y4M"), trace = TempPath("song.csv");
+  std::string video = ScratchPath("SONG.Y4M"), trace = ScratchPath("song.csv");
   Result result = Capture("--out " + video + " --fps 25 --trace " + trace + " --data " + folder);
   ASSERT_EQ(result.exitCode, 0) << result.said;
   std::vector<TraceRow> rows = ReadTrace(trace);
   // Fourteen orders of 0.64 s and two of 0.32 s: 9.6 s, 240 frames.
   ASSERT_EQ(rows.size(), 240u);
   EXPECT_EQ(OrderOf(rows[239].position), 15u) << "the last order before the repeat";
-  EXPECT_TRUE(std::filesystem::exists(TempPath("SONG.WAV"))) << "the sound beside an upper-case .Y4M";
+  EXPECT_TRUE(std::filesystem::exists(ScratchPath("SONG.WAV"))) << "the sound beside an upper-case .Y4M";
 }
 
 TEST(Capture, TheSameArgumentsGiveTheSameBytes) {
   std::string folder = ShowFolder();
-  std::string first = TempPath("first.y4m"), second = TempPath("second.y4m");
+  std::string first = ScratchPath("first.y4m"), second = ScratchPath("second.y4m");
   for (const std::string& video : {first, second}) {
     ASSERT_EQ(Capture("--out " + video + " --fps 25 --duration 3 --keys '1 space; 2 enter' --data " + folder).exitCode, 0);
   }
   EXPECT_TRUE(ReadAll(first) == ReadAll(second));
-  EXPECT_TRUE(ReadAll(TempPath("first.wav")) == ReadAll(TempPath("second.wav")));
+  EXPECT_TRUE(ReadAll(ScratchPath("first.wav")) == ReadAll(ScratchPath("second.wav")));
 }
 
 TEST(Capture, AnMp4HasEveryFrameAndTheMusic) {
   std::string folder = ShowFolder();
-  std::string video = TempPath("show.mp4");
+  std::string video = ScratchPath("show.mp4");
   ASSERT_EQ(Capture("--out " + video + " --fps 25 --duration 2 --data " + folder).exitCode, 0);
-  std::string probe = TempPath("probe.txt");
+  std::string probe = ScratchPath("probe.txt");
   std::system(("ffprobe -v error -show_entries stream=codec_type,nb_frames,duration -of csv=p=0 " + video + " > " +
                probe).c_str());
   std::string streams = ReadAll(probe);
@@ -297,7 +297,7 @@ TEST(Wav, FfmpegReadsEveryFrameOfBothForms) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = float(i % 50) / 50.0f;
   const std::uint64_t bytes = samples.size() * sizeof(float);
   for (std::uint64_t limit : {std::uint64_t(0xFFFFFFFF), bytes}) {
-    std::string path = TempPath("form.wav"), decoded = TempPath("form.f32");
+    std::string path = ScratchPath("form.wav"), decoded = ScratchPath("form.f32");
     {
       std::vector<std::uint8_t> header = WavHeader(44100, bytes, limit);
       std::ofstream file(path, std::ios::binary);

@@ -7,9 +7,9 @@
 
 #include "demo_set.h"
 #include "pictures.h"
+#include "scratch_folder.h"
 #include "support/jpeg_fixtures.h"
 #include "support/openmpt_probe.h"
-#include "support/temp_files.h"
 #include "tune.h"
 
 namespace {
@@ -50,7 +50,7 @@ void WriteText(const fs::path& path, const char* text) { std::ofstream(path) << 
 
 class TempFolder {
  public:
-  TempFolder() : Path(TempPath("demo-" + std::to_string(Counter++))) {}
+  TempFolder() : Path(ScratchPath("demo-" + std::to_string(Counter++))) {}
   ~TempFolder() { fs::remove_all(Path); }
   const fs::path Path;
 

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "jpeg_encode.h"
+#include "canvas.h"
+#include "jpeg_writer.h"
 #include "mo3_writer.h"
 #include "pictures.h"
 #include "tune.h"
@@ -24,6 +25,11 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<std
   return !error;
 }
 
+// 4:4:4 at quality 90: the pictures' fine lines keep their colours.
+std::vector<std::uint8_t> PictureFile(const Canvas& canvas) {
+  return EncodeJpeg(canvas.Width, canvas.Height, QuantiseRgb(canvas), {.LumaH = 1, .LumaV = 1, .Quality = 90});
+}
+
 }  // namespace
 
 std::vector<std::string> DemoFileNames() {
@@ -36,9 +42,9 @@ std::vector<std::string> DemoFileNames() {
 
 std::vector<std::uint8_t> MakeDemoFile(const std::string& name) {
   if (name == DataFileName(MusicPath)) return mo3::WriteMo3(ComposeSulvane());
-  if (name == DataFileName(MenuPicturePath)) return EncodeJpeg(DrawMenuPicture(), JpegQuality);
+  if (name == DataFileName(MenuPicturePath)) return PictureFile(DrawMenuPicture());
   for (int index = 0; index < ShowPictureCount; index++) {
-    if (name == DataFileName(ShowPicturePaths[index])) return EncodeJpeg(DrawShowPicture(index), JpegQuality);
+    if (name == DataFileName(ShowPicturePaths[index])) return PictureFile(DrawShowPicture(index));
   }
   return {};
 }
