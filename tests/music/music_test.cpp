@@ -263,8 +263,8 @@ TEST(HeadlessMusic, PicturesFadeAtTheSameFractionsOfPatternsOfAnyLength) {
     for (std::uint64_t ms = 0; OrderOf(positionAt(ms)) < ShowPictureCount; ms += FlipMs) {
       std::uint32_t order = OrderOf(positionAt(ms)), row = RowOf(positionAt(ms));
       auto rows = std::uint32_t(song.Patterns[std::size_t(song.Orders[order])].Rows);
-      if (row >= FadeInRow && !fadeIn[order]) fadeIn[order] = ms;
-      if (row >= FadeOutRow * rows / 128 && !fadeOut[order]) fadeOut[order] = ms;
+      if (row >= 1 && !fadeIn[order]) fadeIn[order] = ms;
+      if (row >= 106 * rows / 128 && !fadeOut[order]) fadeOut[order] = ms;
     }
     auto levelAt = [&](std::uint32_t order, std::uint64_t ms) -> std::uint32_t {
       if (ms < fadeIn[order]) return 0;

@@ -36,4 +36,24 @@ TEST(FitDecoded, AtItsOwnSizeEachPixelIsItsBlueGreenAndRedBytes) {
   }
 }
 
+// Shrunk, each pixel is the average of the part of the image it covers, rounded: blocks of 2 x 2
+// (averages of 10.5, 0.25 and 0.75), and of 1.5 x 1 (11 and 17.67).
+TEST(FitDecoded, ShrunkEachPixelIsTheRoundedAverageOfWhatItCovers) {
+  struct {
+    std::uint32_t width, height;
+    std::vector<std::uint8_t> greys;  // rows top first
+    std::vector<std::uint8_t> shrunk;  // one row
+  } cases[] = {{6, 2, {10, 11, 0, 0, 1, 1, 10, 11, 0, 1, 0, 1}, {11, 0, 1}}, {3, 1, {10, 13, 20}, {11, 18}}};
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint8_t grey : c.greys) bytes.insert(bytes.end(), 3, grey);
+    const auto targetWidth = std::uint32_t(c.shrunk.size());
+    std::vector<std::uint32_t> pixels(targetWidth);
+    FitDecoded({bytes.data(), c.width, c.height, c.width * 3}, pixels.data(), targetWidth, targetWidth, 1);
+    for (std::uint32_t x = 0; x < targetWidth; ++x) {
+      EXPECT_EQ(pixels[x], c.shrunk[x] * 0x010101u) << c.width << " x " << c.height << ", pixel " << x;
+    }
+  }
+}
+
 }  // namespace

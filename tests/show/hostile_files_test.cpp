@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/core/read_file.h"
 #include "platform/sound.h"
 #include "show/show.h"
 #include "support/jpeg_fixtures.h"
@@ -105,7 +104,6 @@ struct HostileCase {
 
 std::vector<HostileCase> Cases() {
   const char* picture = ShowPicturePaths[0];
-  std::uint64_t overPictureLimit = MaxPictureFileBytes + 1, overModuleLimit = MaxModuleFileBytes + 1;
   return {
       {"empty picture", picture, Content({}), 1, "empty file", true},
       {"folder as picture", picture, Folder, 1, "is a folder, not a file", true},
@@ -125,13 +123,14 @@ std::vector<HostileCase> Cases() {
       {"trailing garbage", picture, Content(Concatenated(GoodJpeg(), Garbage(3000))), 0, "", false},
       {"too many scans", picture, Content(WithEmptyScans(EncodeJpeg(64, 48, QuarteredPicture(64, 48), {.Progressive = true}), 5000)),
        1, "more than 1000 scans", true},
-      {"picture over the limit", picture, Sparse(overPictureLimit), 1, "too large", true},
+      {"picture at the limit of 100 MB", picture, Sparse(100'000'000), 1, "Not a JPEG file", true},
+      {"picture over the limit", picture, Sparse(100'000'001), 1, "too large", true},
       {"empty module", MusicPath, Content({}), 1, "empty file", false},
       {"folder as module", MusicPath, Folder, 1, "is a folder, not a file", false},
       {"FIFO as module", MusicPath, Fifo, 1, "is a FIFO (named pipe), not a file", false},
       {"module cut short", MusicPath, Content(Prefix(GoodModule(), GoodModule().size() / 3)), 1, "", false},
       {"garbled module", MusicPath, Content(Garbled(GoodModule())), 1, "", false},
-      {"module over the limit", MusicPath, Sparse(overModuleLimit), 1, "too large", false},
+      {"module over the limit of 256 MB", MusicPath, Sparse(256'000'001), 1, "too large", false},
       {"one-order module", MusicPath, Content([] {
          std::vector<std::uint8_t> bytes = mo3::WriteMo3(TestSong(3, 125, {0}, {64}));
          return Bytes(bytes.begin(), bytes.end());

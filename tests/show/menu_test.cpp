@@ -21,30 +21,35 @@ constexpr int Arrived = LastPass + 2;  // also the frames that a transition take
 // The level of a fade `ms` into it, as a render computes it.
 constexpr std::uint32_t FadeLevelAt(std::uint32_t ms) { return ms * 256 / 1000; }
 
-// The marker point's row in a frame (-1 when no marker is drawn at its column).
-int MarkerPointRow(const HeadlessFrame& frame) {
+// The marker as the user sees it: 0x00FFFFBF over columns 87 to 92 and, for entry i, rows
+// 24 i + 17 to 24 i + 22 (65 to 70 for entry 2, 305 to 310 for entry 12).
+constexpr std::uint32_t Marker = 0x00FFFFBF;
+
+// The entry whose marker a frame shows: -1 for none, -2 for a marker off the entries' rows.
+int MarkedEntry(const HeadlessFrame& frame) {
   for (int y = 0; y < FrameHeight; ++y) {
-    if (HeadlessPixel(frame, MarkerColumn, y) == MarkerColour) return y + MarkerReach;
+    if (HeadlessPixel(frame, 87, y) == Marker) return (y - 17) % 24 == 0 ? (y - 17) / 24 : -2;
   }
   return -1;
 }
 
 struct Seen {
-  int markerRow;
+  int markedEntry;
   std::int32_t index;
   std::uint32_t viewing;
   std::uint64_t elapsedMs;
   std::vector<std::uint32_t> samples;
 };
 
-// Runs the show straight into the menu (order 13 in the first frame) for `flips` flips;
-// `script[k]` runs after flip k, so its keys reach the frames that follow.
-std::vector<Seen> RunMenu(int flips, std::map<int, std::function<void()>> script) {
+// Runs the show straight into the menu (order 13 in the first frame, unless `config` says
+// otherwise) for `flips` flips; `script[k]` runs after flip k, so its keys reach the frames
+// that follow.
+std::vector<Seen> RunMenu(int flips, std::map<int, std::function<void()>> script,
+                          HeadlessConfig config = {.Positions = {PackedPosition(13, 0)}}) {
   EnterShowFolder();
   std::vector<Seen> seen;
-  HeadlessConfig config{.Positions = {PackedPosition(13, 0)}};
   config.OnFlip = [&](const HeadlessFrame& frame) {
-    seen.push_back({MarkerPointRow(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)});
+    seen.push_back({MarkedEntry(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)});
     if (auto step = script.find(frame.Index); step != script.end()) step->second();
     if (frame.Index + 1 >= flips) HeadlessStop();
   };
@@ -65,7 +70,7 @@ TEST(Menu, FirstFrameShowsTheMarkerAtFullColourOverABlackMenu) {
   for (int y = 60; y < 76; ++y) {
     for (int x = 82; x < 98; ++x) {
       bool inSquare = y >= 65 && y <= 70 && x >= 87 && x <= 92;
-      EXPECT_EQ(HeadlessPixel(frame, x, y), inSquare ? MarkerColour : 0u) << x << "," << y;
+      EXPECT_EQ(HeadlessPixel(frame, x, y), inSquare ? Marker : 0u) << x << "," << y;
     }
   }
   EXPECT_EQ(MenuPicture->FadeInActive, 1u);
@@ -74,13 +79,13 @@ TEST(Menu, FirstFrameShowsTheMarkerAtFullColourOverABlackMenu) {
 
 TEST(Menu, DrawMarkerCoversSixBySixWholePixels) {
   std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x12345678u);
-  DrawMarker(MarkerRow(12), 90);
+  DrawMarker(308, 90);
   int covered = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x = 0; x < FrameWidth; ++x) {
       bool inSquare = y >= 305 && y <= 310 && x >= 87 && x <= 92;
       covered += inSquare;
-      ASSERT_EQ(FrameBuffer[y * FrameWidth + x], inSquare ? MarkerColour : 0x12345678u) << x << "," << y;
+      ASSERT_EQ(FrameBuffer[y * FrameWidth + x], inSquare ? Marker : 0x12345678u) << x << "," << y;
     }
   }
   EXPECT_EQ(covered, 36);
@@ -108,7 +113,7 @@ TEST(Menu, UpAndDownMoveTheSelectionWithinTwoToTwelve) {
     for (std::size_t flip = 1; flip < seen.size(); ++flip) {
       indexes.push_back(seen[flip].index);
       // The marker shows the selection as it stood before the frame's keys.
-      EXPECT_EQ(seen[flip].markerRow, MarkerRow(seen[flip - 1].index)) << c.name << ", flip " << flip;
+      EXPECT_EQ(seen[flip].markedEntry, seen[flip - 1].index) << c.name << ", flip " << flip;
     }
     EXPECT_EQ(indexes, c.indexes) << c.name;
   }
@@ -118,27 +123,36 @@ TEST(Menu, UpAndDownMoveTheSelectionWithinTwoToTwelve) {
 TEST(Menu, TheMarkerMovesOverTheMenuAtFullBrightness) {
   constexpr int FadedIn = 70;  // flips; a fade takes 1000 ms of 16 ms frames
   std::vector<Seen> seen = RunMenu(FadedIn + 3, {{FadedIn, [] { HeadlessPressKey(VK_DOWN); }}});
-  EXPECT_EQ(seen[FadedIn].markerRow, MarkerRow(FirstMenuEntry));
-  EXPECT_EQ(seen[FadedIn + 2].markerRow, MarkerRow(FirstMenuEntry + 1));  // first marker row from the top
+  EXPECT_EQ(seen[FadedIn].markedEntry, 2);
+  EXPECT_EQ(seen[FadedIn + 2].markedEntry, 3);
 }
 
 // One press is one step whatever its length below the desktop's repeat delay (500 ms by
 // default, then 30 repeats a second: one every 33 ms); held longer, the key steps at the repeat
-// rate, never once a frame. Times are multiples of every frame step tried.
+// rate, never once a frame. Down is held from 112 ms, then Up from 224 ms after Down's release;
+// times are multiples of every frame step tried.
 TEST(Menu, APressIsOneStepAndAHeldKeyStepsAtTheRepeatRate) {
   EnterShowFolder();
   struct {
-    std::uint64_t heldMs;
+    std::uint64_t downMs, upMs;  // how long each is held
     std::int32_t entry;
-  } cases[] = {{112, 3}, {448, 3}, {672, 9}};  // 672 ms: repeats at 500, 533, ..., 665
+  } cases[] = {{112, 0, 3}, {448, 0, 3},
+               {672, 0, 9},        // repeats at 500, 533, ..., 665
+               {1008, 112, 11},    // Down to 12, one step up
+               {1008, 672, 5}};    // seven steps up
   for (std::uint32_t flipMs : {16u, 7u, 4u}) {
     for (const auto& c : cases) {
-      HeadlessConfig config{.FlipMs = flipMs, .StopAfterMs = 112 + c.heldMs + 336, .Positions = {PackedPosition(13, 0)}};
-      ResetAll(config);
+      const std::uint64_t upFrom = 112 + c.downMs + 224;
+      ResetAll({.FlipMs = flipMs, .StopAfterMs = upFrom + c.upMs + 336, .Positions = {PackedPosition(13, 0)}});
       HeadlessAt(112, [] { HeadlessKeyDown(VK_DOWN); });
-      HeadlessAt(112 + c.heldMs, [] { HeadlessKeyUp(VK_DOWN); });
+      HeadlessAt(112 + c.downMs, [] { HeadlessKeyUp(VK_DOWN); });
+      if (c.upMs) {
+        HeadlessAt(upFrom, [] { HeadlessKeyDown(VK_UP); });
+        HeadlessAt(upFrom + c.upMs, [] { HeadlessKeyUp(VK_UP); });
+      }
       RunProgram();
-      EXPECT_EQ(CurrentIndex, c.entry) << "held " << c.heldMs << " ms at " << flipMs << " ms a frame";
+      EXPECT_EQ(CurrentIndex, c.entry) << "Down held " << c.downMs << " ms, Up " << c.upMs << " ms, at " << flipMs
+                                       << " ms a frame";
     }
   }
 }
@@ -176,13 +190,13 @@ TEST(Menu, EnterFadesThroughBlackToTheChosenPictureAndBack) {
   EXPECT_EQ(seen[enter + BlackAgain].samples, SampledPicture(*MenuPicture, 0)) << "presented once more";
   EXPECT_EQ(ShowPictures[4]->FadeInStart, seen[enter + LastPass].elapsedMs) << "at the last pass";
   EXPECT_EQ(seen[enter + Arrived].samples, SampledPicture(*ShowPictures[4], FadeLevelAt(2 * FlipMs)));
-  EXPECT_EQ(seen[enter + Arrived].markerRow, -1);
+  EXPECT_EQ(seen[enter + Arrived].markedEntry, -1);
   EXPECT_EQ(seen[back - 2].samples, SampledPicture(*ShowPictures[4], 256));
   // Enter in the viewer: the picture fades out, the menu fades in with the marker on 4.
   EXPECT_EQ(seen[back].samples, SampledPicture(*ShowPictures[4], 256));
   EXPECT_EQ(seen[back + LastPass].samples, SampledPicture(*ShowPictures[4], 0));
   EXPECT_EQ(seen[back + Arrived].viewing, 0u);
-  EXPECT_EQ(seen[back + Arrived].markerRow, MarkerRow(4));
+  EXPECT_EQ(seen[back + Arrived].markedEntry, 4);
 }
 
 TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
@@ -200,6 +214,17 @@ TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
     RunProgram();
     EXPECT_EQ(ShowPictures[2]->FadeInStart - TransitionStart, c.lastPass) << c.flipMs << " ms a frame";
   }
+}
+
+// Space in the middle of the show opens the menu on entry 2 whatever the order, and an Enter
+// pressed for the show (here with Space) opens no picture there.
+TEST(Menu, SpaceOpensTheMenuOnEntryTwoAndForgetsTheShowsEnter) {
+  std::vector<Seen> seen = RunMenu(12, {{2, [] { HeadlessPressKey(VK_SPACE), HeadlessPressKey(VK_RETURN); }}},
+                                   {.Positions = {PackedPosition(7, 10)}});
+  EXPECT_EQ(seen[3].markedEntry, -1) << "frame 3 hands over";
+  EXPECT_EQ(seen[4].markedEntry, 2) << "the first menu frame";
+  EXPECT_EQ(seen[11].markedEntry, 2);
+  EXPECT_EQ(seen[11].viewing, 0u);
 }
 
 TEST(Menu, EnterWhileTheMenuFadesInStartsFromFullBrightness) {
@@ -220,7 +245,7 @@ TEST(Menu, KeysDuringATransitionOrTheViewerCountOnce) {
   EXPECT_EQ(seen[enterAgain].samples, SampledPicture(*ShowPictures[3], 256)) << "going back at once";
   EXPECT_EQ(seen[enterAgain + Arrived].viewing, 0u);
   EXPECT_EQ(seen[enterAgain + Arrived].index, 2);
-  EXPECT_EQ(seen[enterAgain + Arrived + 1].markerRow, MarkerRow(2));
+  EXPECT_EQ(seen[enterAgain + Arrived + 1].markedEntry, 2);
 }
 
 TEST(Menu, EscapeEndsTheProgramInTheMiddleOfATransition) {
@@ -263,7 +288,7 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
         menuFlip = flip;
         HeadlessSetFlipMs(16);
       }
-      seen[flip] = {MarkerPointRow(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)};
+      seen[flip] = {MarkedEntry(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)};
       if (flip == way.spaceAfterFlip) HeadlessPressKey(VK_SPACE);
       if (menuFlip < 0) return;
       int sinceMenu = flip - menuFlip;
@@ -278,14 +303,14 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
     // Order 1 is on show from flip 32; its fade-in began with the flip of rows 0 to 4.
     EXPECT_EQ(seen[36].samples, SampledPicture(*ShowPictures[1], 3 * 260 * 256 / 1000)) << way.name;
     const Seen& menu = seen[menuFlip + 70];
-    EXPECT_EQ(menu.markerRow, MarkerRow(2)) << way.name;
+    EXPECT_EQ(menu.markedEntry, 2) << way.name;
     EXPECT_EQ(menu.samples, SampledPicture(*MenuPicture, 256)) << way.name;
-    EXPECT_EQ(seen[menuFlip + 72].markerRow, MarkerRow(3)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 72].markedEntry, 3) << way.name;
     EXPECT_EQ(seen[menuFlip + 136].samples, SampledPicture(*MenuPicture, 0)) << way.name;
     EXPECT_EQ(seen[menuFlip + 205].samples, SampledPicture(*ShowPictures[3], 256)) << way.name;
     EXPECT_EQ(seen[menuFlip + 274].samples, SampledPicture(*ShowPictures[3], 0)) << way.name;
     EXPECT_EQ(seen[menuFlip + 345].samples, SampledPicture(*MenuPicture, 256)) << way.name;
-    EXPECT_EQ(seen[menuFlip + 345].markerRow, MarkerRow(3)) << way.name;
+    EXPECT_EQ(seen[menuFlip + 345].markedEntry, 3) << way.name;
     EXPECT_EQ(HeadlessFlipCount(), menuFlip + 351) << way.name;
   }
 }

@@ -51,6 +51,21 @@ TEST(RowPassed, AFallStaysSeenByTheLaterTestsOfTheFrame) {
   EXPECT_EQ(RowPassed(106), 0);
 }
 
+// The cues fall at the same fractions of a pattern of any length, rounded down; where the
+// length is unknown (0), at those of 128 rows.
+TEST(CueRow, TheSameFractionsOfPatternsOfAnyLength) {
+  struct {
+    std::uint32_t patternRows, row, cue;
+  } cases[] = {{0, 48, 48},    {0, 106, 106},   {128, 106, 106}, {64, 48, 24},  {64, 106, 53},
+               {256, 48, 96},  {256, 106, 212}, {96, 48, 36},    {96, 106, 79},  // 79.5
+               {200, 106, 165}, {1, 106, 0}};
+  for (const auto& c : cases) {
+    PatternRows = c.patternRows;
+    EXPECT_EQ(CueRow(c.row), c.cue) << "row " << c.row << " of 128 in " << c.patternRows;
+  }
+  PatternRows = 0;
+}
+
 // When each picture's fades began, as frames (frame k runs at ShowTime 16 k); -1 for none.
 struct FadeStarts {
   int fadeIn, fadeOut;
@@ -100,12 +115,17 @@ TEST(Timeline, ARowHeldPastAFadeStartsItAgain) {
 }
 
 TEST(Timeline, TheNextPictureIsRenderedAtRow48) {
-  std::vector<std::uint32_t> rendered;  // which frames advanced picture 1's fade
-  // Picture 1 was faded in by an earlier pass of order 1; order 0 reaches row 48 later.
-  std::vector<std::uint32_t> positions = {PackedPosition(1, 0), PackedPosition(1, 1), PackedPosition(0, 0), PackedPosition(0, 47), PackedPosition(0, 48), PackedPosition(0, 49), PackedPosition(0, 50)};
-  RunFrames(positions, 8, {.OnFlip = [&](const HeadlessFrame&) { rendered.push_back(ShowPictures[1]->Level); }});
-  // Order 1 started picture 1's fade at 16 ms; its level moves only in frames that render it.
-  EXPECT_EQ(rendered, (std::vector<std::uint32_t>{0, 0, 0, 0, 12, 16, 16, 16}));
+  // The next picture was faded in by an earlier pass of its own order; this order reaches row
+  // 48 later. Its fade began at 16 ms; its level moves only in frames that render it.
+  for (std::uint32_t order : {0u, 11u}) {
+    std::vector<std::uint32_t> levels;
+    std::vector<std::uint32_t> positions = {PackedPosition(order + 1, 0), PackedPosition(order + 1, 1),
+                                            PackedPosition(order, 0),     PackedPosition(order, 47),
+                                            PackedPosition(order, 48),    PackedPosition(order, 49),
+                                            PackedPosition(order, 50)};
+    RunFrames(positions, 8, {.OnFlip = [&](const HeadlessFrame&) { levels.push_back(ShowPictures[order + 1]->Level); }});
+    EXPECT_EQ(levels, (std::vector<std::uint32_t>{0, 0, 0, 0, 12, 16, 16, 16})) << "order " << order;
+  }
 
   // Order 12 has no next picture: nothing but the current one is rendered at row 48.
   RunFrames({PackedPosition(12, 47), PackedPosition(12, 48)}, 3);
