@@ -1,11 +1,18 @@
 // picshow-capture: its arguments, and captures of a small show checked frame by frame.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "key_script.h"
 #include "media_out.h"
@@ -246,6 +253,180 @@ TEST(Capture, BadArgumentsExitWithTwoAndSayWhy) {
     EXPECT_EQ(result.exitCode, 2) << c.arguments;
     EXPECT_NE(result.said.find(c.says), std::string::npos) << c.arguments << ": " << result.said;
     EXPECT_NE(result.said.find("\nusage: picshow-capture"), std::string::npos) << c.arguments << ": " << result.said;
+  }
+}
+
+// ---- faults around it: the encoder, the disk, signals ----
+
+namespace fs = std::filesystem;
+
+// Waits for `condition`, up to a deadline that a loaded machine meets with room to spare.
+bool WaitUntil(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A program running beside the test in a process group of its own, its stderr in a file; it
+// is killed with its group if the test leaves it running.
+class Running {
+ public:
+  explicit Running(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  ~Running() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+  // Its exit code and what it said once it has ended; -1 when a signal ended it, or when it was
+  // still running at the deadline.
+  Result Finish() {
+    int status = 0;
+    if (pid_ <= 0 || !WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return {-1, "still running"};
+    pid_ = -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errors_)};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string errors_ = TempPath("running-stderr.txt");
+};
+
+std::uintmax_t FileSize(const std::string& path) {
+  std::error_code error;
+  std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// The ffmpeg that process `parent` runs, or -1.
+pid_t FfmpegOf(pid_t parent) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    pid_t parentPid = -1;
+    if (stat >> pid >> name >> state >> parentPid && parentPid == parent && name == "(ffmpeg)") return std::stoi(pid);
+  }
+  return -1;
+}
+
+// The names in the test's folder that begin with `prefix`.
+std::vector<std::string> FilesStartingWith(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(TestFolder())) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  return names;
+}
+
+// Only the capture's own lines, the last of them (after the progress) saying `says`.
+void ExpectLastLineSays(const std::string& said, const std::string& says) {
+  std::stringstream lines(said);
+  std::string line, last;
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(line.starts_with("picshow-capture: ")) << said;
+    last = line;
+  }
+  EXPECT_NE(last.find(says), std::string::npos) << said;
+}
+
+std::vector<std::string> CaptureArguments(const std::string& out, const std::string& folder, const char* fps = "1") {
+  return {PICSHOW_CAPTURE, "--out", out, "--fps", fps, "--duration", "3600", "--data", folder};
+}
+
+TEST(CaptureFaults, AnEncoderThatDiesEndsTheCaptureWithItsReasonAndNoFile) {
+  std::string folder = ShowFolder();
+  std::string video = TempPath("killed.mp4");
+  Running capture(CaptureArguments(video, folder));
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(video + ".audio.wav") > 8 * FixtureRate; })) << "a second went to ffmpeg";
+  pid_t encoder = FfmpegOf(capture.Pid());
+  ASSERT_GT(encoder, 0);
+  ASSERT_EQ(kill(encoder, SIGKILL), 0);
+  Result result = capture.Finish();
+  EXPECT_EQ(result.exitCode, 1) << result.said;
+  ExpectLastLineSays(result.said, "cannot write " + video + ": ffmpeg was killed by signal 9");
+  EXPECT_EQ(FilesStartingWith("killed.mp4"), std::vector<std::string>{});
+}
+
+// On a full disk the capture stops at the first write that fails (it would otherwise run for
+// an hour), says why in one line, counts only what was written and leaves nothing there.
+TEST(CaptureFaults, AFullDiskStopsTheCaptureAtOnceWithTheReasonAndNoFile) {
+  std::string folder = ShowFolder();
+  for (std::string extension : {".y4m", ".mp4"}) {
+    SCOPED_TRACE(extension);
+    std::string disk = TempPath("disk" + extension), listing = TempPath("listing.txt");
+    fs::create_directory(disk);
+    // A 2 MB tmpfs in a mount namespace of the capture's own, gone when the capture ends.
+    const char* script =
+        "disk=$1 listing=$2; shift 2\n"
+        "mount -t tmpfs -o size=2m picshow-test \"$disk\" || exit 77\n"
+        "\"$@\"; code=$?\n"
+        "ls -A \"$disk\" > \"$listing\"\n"
+        "exit $code\n";
+    std::vector<std::string> arguments = {"unshare", "--mount", "--propagation", "private", "sh", "-c", script,
+                                          "sh",      disk,      listing};
+    for (const std::string& argument : CaptureArguments(disk + "/out" + extension, folder)) arguments.push_back(argument);
+    Result result = Running(arguments).Finish();
+    if (result.exitCode == 77) GTEST_SKIP() << "no tmpfs can be mounted here (that takes root): " << result.said;
+    EXPECT_EQ(result.exitCode, 1) << result.said;
+    ExpectLastLineSays(result.said, "No space left on device");
+    EXPECT_EQ(ReadAll(listing), "") << "left on the full disk";
+    if (extension == ".y4m") {
+      double seconds = 0;
+      std::sscanf(result.said.c_str(), "picshow-capture: %lf s captured", &seconds);
+      EXPECT_LE(seconds * Y4mFrameBytes, 2 * 1024 * 1024) << "the progress counts only frames written: " << result.said;
+    }
+  }
+}
+
+TEST(CaptureFaults, AFileRemovedUnderTheCaptureIsAnError) {
+  std::string folder = ShowFolder();
+  std::string removed = TempPath("removed"), video = removed + "/out.y4m";
+  fs::create_directory(removed);
+  Running capture(CaptureArguments(video, folder));
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(video) > Y4mFrameBytes; }));
+  fs::remove_all(removed);
+  Result result = capture.Finish();
+  EXPECT_EQ(result.exitCode, 1) << result.said;
+  ExpectLastLineSays(result.said, video + " was removed while the capture wrote it");
+}
+
+// Stopped by a signal, the capture finishes a playable file and exits with 128 + the signal.
+TEST(CaptureFaults, ASignalStopsTheCaptureWithAPlayableFile) {
+  std::string folder = ShowFolder();
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::string name = "signal" + std::to_string(signal) + ".mp4", video = TempPath(name);
+    Running capture(CaptureArguments(video, folder, "25"));
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(video + ".audio.wav") > 8 * FixtureRate; }));
+    ASSERT_EQ(kill(capture.Pid(), signal), 0);
+    Result result = capture.Finish();
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.said;
+    std::string probe = TempPath("probe.txt");
+    std::system(("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + video + " > " + probe).c_str());
+    double videoSeconds = 0, audioSeconds = 0;
+    std::sscanf(ReadAll(probe).c_str(), "video,%lf\naudio,%lf", &videoSeconds, &audioSeconds);
+    EXPECT_GE(videoSeconds, 1.0) << ReadAll(probe);
+    EXPECT_NEAR(audioSeconds, videoSeconds, 0.05) << ReadAll(probe);
+    EXPECT_EQ(FilesStartingWith(name), std::vector<std::string>{name}) << "the temporary files are gone";
   }
 }
 

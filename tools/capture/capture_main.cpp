@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "capture_file.h"
 #include "key_script.h"
 #include "media_out.h"
 #include "platform/additions.h"
@@ -48,8 +48,9 @@ const CommandLineSpec CaptureCommandLine{
         "  show_time (the show's clock in milliseconds), order and row (the music heard),\n"
         "  menu (1 once the menu has taken over, else 0), picture (the one drawn: 0-12, menu,\n"
         "  or empty for none), level (its brightness in 256ths).\n"
-        "Exit codes: 0 done, 1 the show could not start or the file not be written, 2 bad\n"
-        "arguments, 130 stopped by Ctrl-C (the file is still playable).\n",
+        "Exit codes: 0 done, 1 the show could not start or the files not be written (one line\n"
+        "says why, and none is left), 2 bad arguments, 129, 130 or 143 stopped by SIGHUP, Ctrl-C\n"
+        "or SIGTERM (the file is still playable).\n",
 };
 
 struct Options {
@@ -96,18 +97,20 @@ double DefaultSeconds() {
   return seconds > 0 ? std::min(seconds, MaxSeconds) : SilentShowSeconds;
 }
 
-volatile std::sig_atomic_t Interrupted = 0;
+volatile std::sig_atomic_t Interrupted = 0;  // the signal that stops the capture
 
 struct Capture {
   Options options;
   MediaOut* media = nullptr;
-  std::FILE* trace = nullptr;
+  CaptureFile trace;  // open when asked for
   std::uint64_t framesWanted = 0;
+  std::uint64_t framesWritten = 0;
   std::size_t nextKey = 0;
   std::uint64_t samplesWritten = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastProgress = started;
-  bool ended = false;  // by the duration or Ctrl-C rather than by the show
+  bool ended = false;    // by the duration or a signal rather than by the show
+  std::string failure;  // why the files could not be written
 };
 
 Capture TheCapture;
@@ -146,9 +149,11 @@ void WriteTraceRow(std::uint64_t frame) {
   const Picture* picture = LastRenderedPicture();
   std::string which = !picture ? "" : picture == MenuPicture ? "menu" : std::to_string(PictureNumber(picture));
   const FrameRate& rate = TheCapture.options.rate;
-  std::fprintf(TheCapture.trace, "%llu,%.3f,%u,%u,%u,%d,%s,%u\n", (unsigned long long)frame,
-               double(frame) * 1000.0 * rate.Denominator / rate.Numerator, ShowTime, position & 0xFFFF,
-               position >> 16, MenuFadeStarted ? 1 : 0, which.c_str(), picture ? picture->Level : 0);
+  char row[160];
+  int length = std::snprintf(row, sizeof row, "%llu,%.3f,%u,%u,%u,%d,%s,%u\n", (unsigned long long)frame,
+                             double(frame) * 1000.0 * rate.Denominator / rate.Numerator, ShowTime, position & 0xFFFF,
+                             position >> 16, MenuFadeStarted ? 1 : 0, which.c_str(), picture ? picture->Level : 0);
+  CaptureFileWrite(TheCapture.trace, row, std::size_t(length));
 }
 
 void ShowProgress(std::uint64_t frame, bool last) {
@@ -178,9 +183,13 @@ void OnFrame(const HeadlessFrame& frame) {
     TheCapture.ended = true;
     HeadlessStop();
   }
-  if (TheCapture.trace) WriteTraceRow(index);
-  MediaWriteFrame(TheCapture.media, frame.Bytes.data(), frame.Pitch, frame.Repeated);
-  ShowProgress(index + 1, false);
+  if (TheCapture.trace.Stream) WriteTraceRow(index);
+  if (!MediaWriteFrame(TheCapture.media, frame.Bytes.data(), frame.Pitch, frame.Repeated, TheCapture.failure) ||
+      (TheCapture.trace.Stream && !CaptureFileFlush(TheCapture.trace, TheCapture.failure))) {
+    HeadlessStop();  // nothing more can be kept
+  }
+  TheCapture.framesWritten = index + 1;
+  ShowProgress(TheCapture.framesWritten, false);
   PressDueKeys(index + 1);
 }
 
@@ -206,16 +215,42 @@ int RunCapture() {
   PressDueKeys(0);
   static char commandLine[] = "";
   int exitCode = HeadlessRun([] { return WinMain(nullptr, nullptr, commandLine, 10); });
-  std::uint64_t frames = std::uint64_t(HeadlessFlipCount()) - (TheCapture.ended ? 1 : 0);
+  if (!TheCapture.failure.empty()) {
+    ShowProgress(TheCapture.framesWritten, true);
+    return 1;
+  }
   WriteAudioSoFar();
-  PadAudio(frames);
-  ShowProgress(frames, true);
+  PadAudio(TheCapture.framesWritten);
+  ShowProgress(TheCapture.framesWritten, true);
   return TheCapture.ended ? 0 : exitCode;
+}
+
+// Opens the trace, when asked for, and the video; false with the reason.
+bool OpenFiles() {
+  if (!TheCapture.options.trace.empty()) {
+    if (!CaptureFileOpen(TheCapture.trace, TheCapture.options.trace, TheCapture.failure)) return false;
+    const char header[] = "frame,time_ms,show_time,order,row,menu,picture,level\n";
+    CaptureFileWrite(TheCapture.trace, header, sizeof header - 1);
+  }
+  const Options& options = TheCapture.options;
+  TheCapture.media = MediaOpen(options.out, options.rate, SampleRate, TheCapture.failure);
+  if (!TheCapture.media) CaptureFileClose(TheCapture.trace, false, TheCapture.failure);
+  return TheCapture.media != nullptr;
+}
+
+// Finishes the files when the capture went well; else (or when they cannot be finished) removes them.
+bool CloseFiles(bool keep) {
+  bool kept = !TheCapture.trace.Stream ? keep : CaptureFileClose(TheCapture.trace, keep, TheCapture.failure);
+  kept = MediaClose(TheCapture.media, kept, TheCapture.failure);
+  if (!kept) CaptureFileRemove(TheCapture.trace);
+  return kept;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg, or a closed stderr, shows as a failed write
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int number) { Interrupted = number; });
   CommandLine line = ReadCommandLine(CaptureCommandLine, argc, argv);
   std::string folder = ShowDataFolder(CaptureCommandLine, line);
   if (line.ExitCode >= 0) return ReplyToCommandLine(line);
@@ -228,27 +263,13 @@ int main(int argc, char** argv) {
   }
   SetDataFolder(folder.c_str());
   if (options.seconds == 0) options.seconds = DefaultSeconds();
-  std::string error;
-  TheCapture.media = MediaOpen(options.out, options.rate, SampleRate, error);
-  if (!TheCapture.media) {
-    std::fprintf(stderr, "picshow-capture: %s\n", error.c_str());
-    return 1;
+  int exitCode = 1;
+  bool kept = false;
+  if (OpenFiles()) {
+    exitCode = RunCapture();
+    kept = CloseFiles(exitCode == 0);
   }
-  if (!options.trace.empty()) {
-    TheCapture.trace = std::fopen(options.trace.c_str(), "w");
-    if (!TheCapture.trace) {
-      std::fprintf(stderr, "picshow-capture: cannot write %s: %s\n", options.trace.c_str(), std::strerror(errno));
-      return 1;
-    }
-    std::fputs("frame,time_ms,show_time,order,row,menu,picture,level\n", TheCapture.trace);
-  }
-  std::signal(SIGINT, [](int) { Interrupted = 1; });
-  std::signal(SIGTERM, [](int) { Interrupted = 1; });
-  int exitCode = RunCapture();
-  if (TheCapture.trace) std::fclose(TheCapture.trace);
-  if (!MediaClose(TheCapture.media, error)) {
-    std::fprintf(stderr, "picshow-capture: %s\n", error.c_str());
-    return 1;
-  }
-  return Interrupted ? 130 : exitCode;
+  if (!TheCapture.failure.empty()) std::fprintf(stderr, "picshow-capture: %s\n", TheCapture.failure.c_str());
+  if (!kept) return exitCode != 0 ? exitCode : 1;
+  return Interrupted ? 128 + Interrupted : 0;
 }

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+
+#include "capture_file.h"
 
 extern char** environ;
 
@@ -51,40 +54,71 @@ void PutTag(std::vector<std::uint8_t>& bytes, const char* tag) {
 
 // ---- ffmpeg, spawned with its own process group so that Ctrl-C reaches only us ----
 
-pid_t SpawnFfmpeg(const std::vector<std::string>& arguments, int* input) {
+struct FfmpegRun {
+  pid_t Pid = -1;
+  int Log = -1;  // what it says on stderr, kept in memory
+};
+
+FfmpegRun SpawnFfmpeg(const std::vector<std::string>& arguments, int* input) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
-  if (input && pipe(pipeEnds) != 0) return -1;
+  if (input && pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   // A frame is 460 kB: a pipe that holds two wakes the encoder 2 times a frame rather than 8.
   if (input) fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
+  FfmpegRun run{.Log = memfd_create("ffmpeg-stderr", MFD_CLOEXEC)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (input) {
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-  }
+  if (input) posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (run.Log >= 0) posix_spawn_file_actions_adddup2(&actions, run.Log, STDERR_FILENO);
+  // We ignore SIGPIPE; ffmpeg keeps its own default.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  pid_t child = -1;
-  if (posix_spawnp(&child, "ffmpeg", &actions, &attributes, argv.data(), environ) != 0) child = -1;
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+  if (posix_spawnp(&run.Pid, "ffmpeg", &actions, &attributes, argv.data(), environ) != 0) run.Pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (input) {
     close(pipeEnds[0]);
-    if (child < 0) close(pipeEnds[1]);
+    if (run.Pid < 0) close(pipeEnds[1]);
     else *input = pipeEnds[1];
   }
-  return child;
+  return run;
 }
 
-bool WaitSucceeded(pid_t child) {
+// The first line of what ffmpeg said, or all of it when `all`.
+std::string ReadLog(int log, bool all) {
+  std::string said(64 * 1024, '\0');
+  ssize_t length = log >= 0 ? pread(log, said.data(), said.size(), 0) : 0;
+  said.resize(std::size_t(std::max<ssize_t>(length, 0)));
+  return all ? said : said.substr(0, said.find('\n'));
+}
+
+// Waits for ffmpeg to end: "" when it succeeded (passing on anything it said), else why not,
+// with the first line it said.
+std::string FfmpegOutcome(FfmpegRun& run) {
   int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  bool ended = run.Pid > 0 && waitpid(run.Pid, &status, 0) == run.Pid;
+  bool succeeded = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::string said = ReadLog(run.Log, succeeded);
+  if (run.Log >= 0) close(run.Log);
+  run = {};
+  if (succeeded) {
+    std::fputs(said.c_str(), stderr);
+    return "";
+  }
+  std::string why = !ended                ? "ffmpeg could not be run"
+                    : WIFSIGNALED(status) ? "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                                                strsignal(WTERMSIG(status)) + ")"
+                                          : "ffmpeg failed (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+  return said.empty() ? why : why + ": " + said;
 }
 
 // BT.601 studio range from 8-bit red, green and blue; chroma from sums of `count` pixels.
@@ -141,12 +175,11 @@ struct MediaOut {
   FrameRate rate;
   int sampleRate = 44100;
   bool viaFfmpeg = false;
-  std::FILE* video = nullptr;  // the .y4m, or ffmpeg's input
-  pid_t encoder = -1;
-  std::string videoPath, audioPath;  // what ffmpeg muxes at the end
-  std::FILE* audio = nullptr;
+  CaptureFile video;  // the .y4m, or ffmpeg's input
+  FfmpegRun encoder;
+  std::string videoPath;  // what ffmpeg encodes to, and muxes at the end
+  CaptureFile audio;      // the .wav, or the sound that ffmpeg muxes at the end
   std::uint64_t audioBytes = 0;
-  bool failed = false;
   std::vector<std::uint8_t> planes;  // the latest frame's
 };
 
@@ -204,9 +237,74 @@ bool ParseFrameRate(const std::string& text, FrameRate& rate) {
 }
 
 bool FfmpegAvailable() {
-  pid_t child = SpawnFfmpeg({"ffmpeg", "-version"}, nullptr);
-  return WaitSucceeded(child);
+  FfmpegRun run = SpawnFfmpeg({"ffmpeg", "-version"}, nullptr);
+  return FfmpegOutcome(run).empty();
 }
+
+namespace {
+
+bool StartEncoder(MediaOut* out, std::string& error) {
+  std::string frameRate = std::to_string(out->rate.Numerator) + "/" + std::to_string(out->rate.Denominator);
+  out->videoPath = out->path + ".video.mkv";
+  int input = -1;
+  out->encoder = SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                              "yuv420p", "-s", "640x480", "-framerate", frameRate, "-i", "-", "-c:v", "libx264",
+                              "-preset", X264Preset, "-crf", X264Quality, out->videoPath},
+                             &input);
+  std::FILE* stream = out->encoder.Pid > 0 ? fdopen(input, "wb") : nullptr;
+  if (!stream) {
+    if (out->encoder.Pid > 0) close(input);
+    error = "cannot write " + out->path + ": ffmpeg could not be run";
+    return false;
+  }
+  CaptureFileAdopt(out->video, stream, out->path);
+  return true;
+}
+
+bool OpenY4m(MediaOut* out, std::string& error) {
+  if (!CaptureFileOpen(out->video, out->path, error)) return false;
+  std::string header = "YUV4MPEG2 W" + std::to_string(Width) + " H" + std::to_string(Height) + " F" +
+                       std::to_string(out->rate.Numerator) + ":" + std::to_string(out->rate.Denominator) +
+                       " Ip A1:1 C420jpeg\n";
+  CaptureFileWrite(out->video, header.data(), header.size());
+  return true;
+}
+
+// The .wav's header, written again now that its length is known.
+bool FinishWav(MediaOut* out, std::string& error) {
+  if (!CaptureFileFlush(out->audio, error)) return false;
+  std::rewind(out->audio.Stream);
+  std::vector<std::uint8_t> header = WavHeader(out->sampleRate, out->audioBytes);
+  CaptureFileWrite(out->audio, header.data(), header.size());
+  return CaptureFileFlush(out->audio, error);
+}
+
+// Ends ffmpeg's encoding: lets it finish the video when `keep`, else stops it. True when it
+// wrote the whole video.
+bool FinishEncoding(MediaOut* out, bool keep, std::string& error) {
+  if (!keep && out->encoder.Pid > 0) kill(out->encoder.Pid, SIGKILL);
+  bool fed = CaptureFileClose(out->video, keep, error);
+  std::string failure = FfmpegOutcome(out->encoder);
+  if (keep && !failure.empty()) error = "cannot write " + out->path + ": " + failure;
+  return fed && failure.empty();
+}
+
+// The encoded video and the sound into the file asked for; a failed mux leaves none.
+bool Mux(MediaOut* out, std::string& error) {
+  std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                  out->videoPath, "-i", out->audio.Path, "-c:v", "copy"};
+  const std::vector<std::string>& audio = MediaKindOf(out->path) == MediaKind::Mkv ? MkvAudio : Mp4Audio;
+  mux.insert(mux.end(), audio.begin(), audio.end());
+  mux.push_back(out->path);
+  FfmpegRun run = SpawnFfmpeg(mux, nullptr);
+  std::string failure = FfmpegOutcome(run);
+  if (failure.empty()) return true;
+  error = "cannot write " + out->path + ": " + failure;
+  unlink(out->path.c_str());
+  return false;
+}
+
+}  // namespace
 
 MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error) {
   auto* out = new MediaOut;
@@ -214,71 +312,45 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
   out->rate = rate;
   out->sampleRate = sampleRate;
   out->viaFfmpeg = MediaKindOf(path) != MediaKind::Y4m;
-  out->audioPath = out->viaFfmpeg ? path + ".audio.wav" : WavBeside(path);
-  std::string frameRate = std::to_string(rate.Numerator) + "/" + std::to_string(rate.Denominator);
-  if (out->viaFfmpeg) {
-    out->videoPath = path + ".video.mkv";
-    int input = -1;
-    out->encoder = SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                "-pix_fmt", "yuv420p", "-s", "640x480", "-framerate", frameRate, "-i", "-",
-                                "-c:v", "libx264", "-preset", X264Preset, "-crf", X264Quality, out->videoPath},
-                               &input);
-    if (out->encoder > 0) out->video = fdopen(input, "wb");
-  } else {
-    out->video = std::fopen(path.c_str(), "wb");
-    if (out->video) {
-      std::fprintf(out->video, "YUV4MPEG2 W%d H%d F%s Ip A1:1 C420jpeg\n", Width, Height,
-                   (std::to_string(rate.Numerator) + ":" + std::to_string(rate.Denominator)).c_str());
-    }
-  }
-  out->audio = std::fopen(out->audioPath.c_str(), "wb");
-  if (!out->video || !out->audio) {
-    error = out->video ? "cannot write " + out->audioPath : "cannot write " + path;
-    MediaClose(out, error);
+  bool opened = out->viaFfmpeg ? StartEncoder(out, error) : OpenY4m(out, error);
+  if (!opened || !CaptureFileOpen(out->audio, out->viaFfmpeg ? path + ".audio.wav" : WavBeside(path), error)) {
+    std::string ignored;
+    MediaClose(out, false, ignored);
     return nullptr;
   }
   std::vector<std::uint8_t> header = WavHeader(sampleRate, 0);
-  std::fwrite(header.data(), 1, header.size(), out->audio);
+  CaptureFileWrite(out->audio, header.data(), header.size());
   return out;
 }
 
-bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated) {
+bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated, std::string& error) {
   if (!repeated || out->planes.empty()) Yuv420Frame(pixels, pitch, out->planes);
-  if (!out->viaFfmpeg) std::fputs("FRAME\n", out->video);
-  std::fwrite(out->planes.data(), 1, out->planes.size(), out->video);
-  out->failed |= std::ferror(out->video) != 0;
-  return !out->failed;
+  if (!out->viaFfmpeg) CaptureFileWrite(out->video, "FRAME\n", 6);
+  CaptureFileWrite(out->video, out->planes.data(), out->planes.size());
+  if (!CaptureFileFlush(out->video, error)) {
+    // ffmpeg's input fails only once ffmpeg has ended: its reason is the one to give.
+    if (out->viaFfmpeg) error = "cannot write " + out->path + ": " + FfmpegOutcome(out->encoder);
+    return false;
+  }
+  return CaptureFileFlush(out->audio, error);
 }
 
-bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples) {
-  if (samples.empty()) return !out->failed;
-  std::fwrite(samples.data(), sizeof samples[0], samples.size(), out->audio);  // little-endian host
+void MediaWriteAudio(MediaOut* out, const std::vector<float>& samples) {
+  CaptureFileWrite(out->audio, samples.data(), samples.size() * sizeof samples[0]);  // little-endian host
   out->audioBytes += samples.size() * sizeof samples[0];
-  out->failed |= std::ferror(out->audio) != 0;
-  return !out->failed;
 }
 
-bool MediaClose(MediaOut* out, std::string& error) {
-  bool ok = !out->failed;
-  if (out->audio) {
-    std::rewind(out->audio);
-    std::vector<std::uint8_t> header = WavHeader(out->sampleRate, out->audioBytes);
-    std::fwrite(header.data(), 1, header.size(), out->audio);
-    ok &= std::fclose(out->audio) == 0;
-  }
-  if (out->video) ok &= std::fclose(out->video) == 0;
+bool MediaClose(MediaOut* out, bool keep, std::string& error) {
+  bool kept = keep && FinishWav(out, error);
+  kept = CaptureFileClose(out->audio, kept, error);
   if (out->viaFfmpeg) {
-    ok &= WaitSucceeded(out->encoder);
-    std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                                    out->videoPath, "-i", out->audioPath, "-c:v", "copy"};
-    const std::vector<std::string>& audio = MediaKindOf(out->path) == MediaKind::Mkv ? MkvAudio : Mp4Audio;
-    mux.insert(mux.end(), audio.begin(), audio.end());
-    mux.push_back(out->path);
-    ok = ok && WaitSucceeded(SpawnFfmpeg(mux, nullptr));
-    std::filesystem::remove(out->videoPath);
-    std::filesystem::remove(out->audioPath);
+    kept = FinishEncoding(out, kept, error) && Mux(out, error);
+    CaptureFileRemove(out->audio);
+    unlink(out->videoPath.c_str());
+  } else {
+    kept = CaptureFileClose(out->video, kept, error);
   }
-  if (!ok && error.empty()) error = "cannot finish " + out->path;
+  if (!kept) CaptureFileRemove(out->audio);
   delete out;
-  return ok;
+  return kept;
 }

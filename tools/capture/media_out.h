@@ -1,7 +1,6 @@
 // Writing a capture: video frames and stereo audio, to .y4m + .wav or through ffmpeg.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,15 @@ MediaKind MediaKindOf(const std::string& path);
 // the same name, .WAV beside a .Y4M) directly, .mp4 or .mkv through ffmpeg. Null with the reason on failure.
 MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error);
 // One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart; `repeated` when they are those of
-// the frame before.
-bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated);
-// Interleaved stereo samples, written as they are (32-bit float).
-bool MediaWriteAudio(MediaOut* out, const std::vector<float>& samples);
-// Finishes the files; false with the reason when something could not be written.
-bool MediaClose(MediaOut* out, std::string& error);
+// the frame before. The frame and the audio before it are handed to the system (or to ffmpeg):
+// false with the reason when they could not be, ffmpeg's own when it has ended.
+bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated, std::string& error);
+// Interleaved stereo samples, written as they are (32-bit float); a failure shows at the next
+// MediaWriteFrame or MediaClose.
+void MediaWriteAudio(MediaOut* out, const std::vector<float>& samples);
+// Finishes the files when `keep`: false with the reason when they could not be finished. A
+// capture not kept, or that cannot be finished, leaves no file (ffmpeg is stopped).
+bool MediaClose(MediaOut* out, bool keep, std::string& error);
 // The header of a stereo 32-bit float WAV of `dataBytes` bytes of samples: RIFF, with room
 // kept for 64-bit sizes, while its size fits `riffLimit` (RIFF's 32 bits); else RF64 with them.
 // Both are as long, so the header written when the length is known replaces the first one.
