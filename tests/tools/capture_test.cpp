@@ -306,7 +306,7 @@ class Running {
 
  private:
   pid_t pid_ = -1;
-  std::string errors_ = TempPath("running-stderr.txt");
+  std::string errors_ = ScratchPath("running-stderr.txt");
 };
 
 std::uintmax_t FileSize(const std::string& path) {
@@ -330,7 +330,7 @@ pid_t FfmpegOf(pid_t parent) {
 // The names in the test's folder that begin with `prefix`.
 std::vector<std::string> FilesStartingWith(const std::string& prefix) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(TestFolder())) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(ScratchFolder())) {
     std::string name = entry.path().filename().string();
     if (name.starts_with(prefix)) names.push_back(name);
   }
@@ -354,7 +354,7 @@ std::vector<std::string> CaptureArguments(const std::string& out, const std::str
 
 TEST(CaptureFaults, AnEncoderThatDiesEndsTheCaptureWithItsReasonAndNoFile) {
   std::string folder = ShowFolder();
-  std::string video = TempPath("killed.mp4");
+  std::string video = ScratchPath("killed.mp4");
   Running capture(CaptureArguments(video, folder));
   ASSERT_TRUE(WaitUntil([&] { return FileSize(video + ".audio.wav") > 8 * FixtureRate; })) << "a second went to ffmpeg";
   pid_t encoder = FfmpegOf(capture.Pid());
@@ -372,7 +372,7 @@ TEST(CaptureFaults, AFullDiskStopsTheCaptureAtOnceWithTheReasonAndNoFile) {
   std::string folder = ShowFolder();
   for (std::string extension : {".y4m", ".mp4"}) {
     SCOPED_TRACE(extension);
-    std::string disk = TempPath("disk" + extension), listing = TempPath("listing.txt");
+    std::string disk = ScratchPath("disk" + extension), listing = ScratchPath("listing.txt");
     fs::create_directory(disk);
     // A 2 MB tmpfs in a mount namespace of the capture's own, gone when the capture ends.
     const char* script =
@@ -399,7 +399,7 @@ TEST(CaptureFaults, AFullDiskStopsTheCaptureAtOnceWithTheReasonAndNoFile) {
 
 TEST(CaptureFaults, AFileRemovedUnderTheCaptureIsAnError) {
   std::string folder = ShowFolder();
-  std::string removed = TempPath("removed"), video = removed + "/out.y4m";
+  std::string removed = ScratchPath("removed"), video = removed + "/out.y4m";
   fs::create_directory(removed);
   Running capture(CaptureArguments(video, folder));
   ASSERT_TRUE(WaitUntil([&] { return FileSize(video) > Y4mFrameBytes; }));
@@ -414,13 +414,13 @@ TEST(CaptureFaults, ASignalStopsTheCaptureWithAPlayableFile) {
   std::string folder = ShowFolder();
   for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
-    std::string name = "signal" + std::to_string(signal) + ".mp4", video = TempPath(name);
+    std::string name = "signal" + std::to_string(signal) + ".mp4", video = ScratchPath(name);
     Running capture(CaptureArguments(video, folder, "25"));
     ASSERT_TRUE(WaitUntil([&] { return FileSize(video + ".audio.wav") > 8 * FixtureRate; }));
     ASSERT_EQ(kill(capture.Pid(), signal), 0);
     Result result = capture.Finish();
     EXPECT_EQ(result.exitCode, 128 + signal) << result.said;
-    std::string probe = TempPath("probe.txt");
+    std::string probe = ScratchPath("probe.txt");
     std::system(("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + video + " > " + probe).c_str());
     double videoSeconds = 0, audioSeconds = 0;
     std::sscanf(ReadAll(probe).c_str(), "video,%lf\naudio,%lf", &videoSeconds, &audioSeconds);
