@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
+
+#include "picture/picture.h"
 
 class FuzzFile {
  public:
@@ -25,3 +28,11 @@ class FuzzFile {
  private:
   std::string path_;
 };
+
+// Loads the file as the show loads a picture at start-up. One picture's storage for every input:
+// a fresh 1.2 MB allocation each time would cost more than most inputs' decoding. A Picture has
+// nothing to destroy.
+inline void LoadPicture(const FuzzFile& file) {
+  alignas(Picture) static unsigned char storage[sizeof(Picture)];
+  new (storage) Picture(file.Path().c_str());
+}

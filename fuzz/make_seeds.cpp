@@ -1,5 +1,6 @@
-// Writes the fuzz targets' seed corpora: small pictures of each kind the loader meets and a
-// small module, made by our own encoders. Usage: picshow-fuzz-seeds PICTURE_DIR MODULE_DIR
+// Writes the fuzz targets' seed corpora: small pictures of each kind the loader meets (JPEGs,
+// and PNGs for the PNG target) and a small module, made by our own encoders.
+// Usage: picshow-fuzz-seeds PICTURE_DIR PNG_DIR MODULE_DIR
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "mo3_writer.h"
 #include "support/jpeg_fixtures.h"
+#include "support/png_fixtures.h"
 
 namespace {
 
@@ -26,6 +28,29 @@ void WritePictures(const std::filesystem::path& folder) {
   WriteBytes(folder / "sampling-3x1.jpg", EncodeJpeg(24, 16, small, {.LumaH = 3, .LumaV = 1}));
   WriteBytes(folder / "exif-turned.jpg", WithExifOrientation(EncodeJpeg(24, 16, small, {.LumaH = 1, .LumaV = 1}), 6, false));
   WriteBytes(folder / "wide.jpg", EncodeJpeg(700, 12, Gradient(700, 12), {.Quality = 30}));  // shrunk to fit
+}
+
+// One PNG of each colour type, bit depths low and high, transparency, interlacing and the text
+// chunks that give a description.
+void WritePngs(const std::filesystem::path& folder) {
+  std::vector<std::uint8_t> small = Gradient(13, 9);
+  WriteBytes(folder / "rgb.png", EncodePngRgb(13, 9, small));
+  WriteBytes(folder / "rgb-interlaced.png", EncodePngRgb(13, 9, small, true));
+  WriteBytes(folder / "wide.png", EncodePngRgb(700, 12, Gradient(700, 12)));  // shrunk to fit
+  std::vector<std::uint16_t> levels;
+  for (int i = 0; i < 13 * 9 * 4; ++i) levels.push_back(std::uint16_t(i * 37 % 16));
+  PngKind grey = MakePngKind(0, 4, {}, {0, 3});
+  grey.texts = {{"tEXt", "Title", "A title"}, {"zTXt", "Description", "Packed words"}};
+  WriteBytes(folder / "grey-4-bits.png", EncodePng(13, 9, grey, levels));
+  PngKind palette = MakePngKind(3, 4, std::vector<std::uint8_t>(16 * 3, 200), {0, 128});
+  palette.texts = {{"iTXt", "Description", "Unicode \xE2\x9C\x93"}};
+  WriteBytes(folder / "palette-4-bits.png", EncodePng(13, 9, palette, levels));
+  PngKind rgba = MakePngKind(6, 16);
+  rgba.interlaced = true;
+  std::vector<std::uint16_t> deep;
+  for (int i = 0; i < 13 * 9 * 4; ++i) deep.push_back(std::uint16_t(i * 4099));
+  WriteBytes(folder / "rgba-16-bits-interlaced.png", EncodePng(13, 9, rgba, deep));
+  WriteBytes(folder / "grey-alpha.png", EncodePng(13, 9, MakePngKind(4, 8), std::vector<std::uint16_t>(13 * 9 * 2, 99)));
 }
 
 void WriteModule(const std::filesystem::path& folder) {
@@ -50,13 +75,13 @@ void WriteModule(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: picshow-fuzz-seeds PICTURE_DIR MODULE_DIR\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: picshow-fuzz-seeds PICTURE_DIR PNG_DIR MODULE_DIR\n");
     return 2;
   }
-  std::filesystem::create_directories(argv[1]);
-  std::filesystem::create_directories(argv[2]);
+  for (int i = 1; i < argc; ++i) std::filesystem::create_directories(argv[i]);
   WritePictures(argv[1]);
-  WriteModule(argv[2]);
+  WritePngs(argv[2]);
+  WriteModule(argv[3]);
   return 0;
 }

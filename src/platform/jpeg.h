@@ -1,5 +1,7 @@
 // JPEG decoder: reads a JPEG file named in a parameter record, first its parameters, then
-// the image into a buffer that the caller allocates.
+// the image into a buffer that the caller allocates. picshow's decoder also reads PNG files
+// through the same calls: what a file is, its content decides, not its name (a PNG named .jpg
+// decodes; a GIF, WebP, HEIC, ... is refused with a line that says what it is).
 //
 // Conventions for this header: the caller zero-fills a JpegParams and calls JpegInit on it
 // before anything else, and JpegFree when done; every call returns 0 on success and a
@@ -31,6 +33,7 @@ struct JpegParams {
   // Output, set by the caller before JpegReadImage. Rows are written top first, each
   // followed by OutputRowPadding bytes; pixels are blue, green, red whatever the file holds
   // (grey repeated three times, CMYK and YCCK converted).
+  // A PNG's alpha is laid over black; its gamma and colour profile are not applied.
   std::uint8_t* OutputBuffer;
   std::uint32_t OutputWidth;   // the file's width or one of its JpegScaledSize, the same eighths
   std::uint32_t OutputHeight;  // as the height
@@ -44,7 +47,8 @@ struct JpegParams {
   std::uint32_t JpegChannels;
   std::uint32_t JpegColour;
   // picshow's addition, filled in by JpegReadParams for picture loading: how the picture is to
-  // be turned to stand upright, as the file's Exif orientation tag says (1 to 8; 1 without it).
+  // be turned to stand upright, as the file's Exif orientation tag says (1 to 8; 1 without it,
+  // and always 1 for a PNG).
   std::uint32_t JpegOrientation;  // JpegUpright or another of the eight
   JpegDecoder* Decoder;  // the decoder's own state, from JpegInit to JpegFree
 };
@@ -61,3 +65,16 @@ const char* JpegErrorText(const JpegParams* params);
 // wrong with a damaged file that still decoded (shown as far as its data went, the rest
 // black), or "" when nothing was.
 const char* JpegWarningText(const JpegParams* params);
+// picshow's addition, for the menu's captions, asked after a JpegReadParams that succeeded and
+// valid until JpegFree: the picture's own description, or "" when it has none. From a JPEG,
+// its Exif ImageDescription; from a PNG, its text chunk (tEXt, zTXt or iTXt) "Description",
+// else "Title". Always valid UTF-8 on one line: control characters and line breaks become
+// spaces, runs of spaces one, bytes that are not UTF-8 are read as Latin-1, and a text over
+// JpegDescriptionMaxChars characters is cut there with "…".
+const char* JpegDescriptionText(const JpegParams* params);
+constexpr int JpegDescriptionMaxChars = 160;
+
+// picshow's addition, for listing a folder's pictures: whether a file's name has the extension
+// of a picture kind that this decoder reads (.jpg, .jpeg, .jpe, .jfif, .png, in any case). A
+// listed file is still read by its content, so a mis-named one decodes or says what it is.
+bool IsPictureFileName(const char* name);

@@ -1,5 +1,6 @@
 // Helpers of the end-to-end test:
-//   picshow-e2e-kit data FOLDER            writes a show of flat-coloured pictures and a fast module
+//   picshow-e2e-kit data FOLDER            writes a show of flat-coloured pictures and a fast module;
+//                                          picture 3 is a PNG under its .jpg name
 //   picshow-e2e-kit values                 prints the colours and the menu's geometry as shell
 //                                          assignments for the script
 //   picshow-e2e-kit pixels FILE.xwd X Y... prints the colour of each pixel as rrggbb
@@ -25,6 +26,7 @@
 #include "mo3_writer.h"
 #include "picture/frame_buffer.h"
 #include "show/show_data.h"
+#include "support/png_fixtures.h"
 
 namespace {
 
@@ -48,6 +50,15 @@ std::vector<std::uint8_t> FlatJpeg(std::uint32_t colour) {
   return EncodeJpeg(FrameWidth, FrameHeight, rgb, {.LumaH = 1, .LumaV = 1, .Quality = 95});
 }
 
+// A PNG shows wherever a JPEG does, whatever its name: every build's test opens this one.
+constexpr int PngPicture = 3;
+
+std::vector<std::uint8_t> FlatPng(std::uint32_t colour) {
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < 640 * 480; ++i) rgb.insert(rgb.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+  return EncodePngRgb(640, 480, rgb);
+}
+
 // Fourteen orders of 112 rows at speed 3 and tempo 255: 3.3 s an order, so the title stays
 // fully faded in from about 1 s to 3.1 s and the second picture takes over at 3.3 s.
 std::vector<std::uint8_t> FastModule() {
@@ -69,7 +80,9 @@ int WriteData(const std::filesystem::path& folder) {
   bool written = WriteFile(folder / DataFileName(MenuPicturePath), FlatJpeg(MenuColour)) &&
                  WriteFile(folder / DataFileName(MusicPath), FastModule());
   for (int index = 0; index < ShowPictureCount; ++index) {
-    written = written && WriteFile(folder / DataFileName(ShowPicturePaths[index]), FlatJpeg(ShowColours[index]));
+    std::uint32_t colour = ShowColours[index];
+    written = written && WriteFile(folder / DataFileName(ShowPicturePaths[index]),
+                                   index == PngPicture ? FlatPng(colour) : FlatJpeg(colour));
   }
   if (!written) std::fprintf(stderr, "picshow-e2e-kit: cannot write the data into %s\n", folder.c_str());
   return written ? 0 : 1;

@@ -1,13 +1,16 @@
 // Loading pictures as photos and damaged files come: Exif orientation, scaled photos, odd
-// samplings, truncation and hostile scan counts.
+// samplings, truncation and hostile scan counts; PNGs of every kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 
 #include "picture/picture.h"
 #include "scratch_folder.h"
 #include "support/jpeg_fixtures.h"
+#include "support/png_fixtures.h"
 
 namespace {
 
@@ -167,6 +170,176 @@ TEST(PictureLoad, AProgressivePictureWithTooManyScansIsRefused) {
   EXPECT_NE(refused.said.find("scans.jpg: more than 1000 scans"), std::string::npos) << refused.said;
   EXPECT_TRUE(std::all_of(std::begin(refused.picture->Pixels), std::end(refused.picture->Pixels),
                           [](std::uint32_t pixel) { return pixel == 0; }));
+}
+
+// ---- PNG ----
+
+// One PNG kind with the colour it means for a pixel's samples: red, green, blue and alpha of
+// 0 to 255, as the format defines them (a palette index through the palette, a low bit depth
+// stretched to 255, a transparent colour clear).
+struct PngCase {
+  const char* name;
+  PngKind kind;
+  std::function<std::vector<std::uint16_t>(int x, int y)> samples;
+  std::function<std::array<int, 4>(const std::vector<std::uint16_t>& samples)> colour;
+};
+
+std::vector<std::uint8_t> Entries(const std::vector<std::uint8_t>& palette, int count) {
+  return std::vector<std::uint8_t>(palette.begin(), palette.begin() + count * 3);
+}
+
+int Stretched(int value, int bits) { return bits == 16 ? (value * 255 + 32767) / 65535 : value * 255 / ((1 << bits) - 1); }
+
+std::vector<PngCase> PngCases() {
+  std::vector<std::uint8_t> palette;
+  for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3)});
+  std::vector<std::uint8_t> alphas = {0, 128, 255, 30};
+  auto grey = [](int bits) {
+    return [bits](const std::vector<std::uint16_t>& s) { int v = Stretched(s[0], bits); return std::array<int, 4>{v, v, v, 255}; };
+  };
+  auto greyAlpha = [](int bits) {
+    return [bits](const std::vector<std::uint16_t>& s) {
+      int v = Stretched(s[0], bits);
+      return std::array<int, 4>{v, v, v, Stretched(s[1], bits)};
+    };
+  };
+  auto rgb = [](int bits, int channels) {
+    return [bits, channels](const std::vector<std::uint16_t>& s) {
+      return std::array<int, 4>{Stretched(s[0], bits), Stretched(s[1], bits), Stretched(s[2], bits),
+                                channels == 4 ? Stretched(s[3], bits) : 255};
+    };
+  };
+  auto indexed = [palette, alphas](bool clear) {
+    return [palette, alphas, clear](const std::vector<std::uint16_t>& s) {
+      int i = s[0];
+      return std::array<int, 4>{palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2],
+                                clear && i < int(alphas.size()) ? alphas[i] : 255};
+    };
+  };
+  auto values = [](int channels, int bits) {
+    return [channels, bits](int x, int y) {
+      std::vector<std::uint16_t> s;
+      for (int c = 0; c < channels; ++c) s.push_back(std::uint16_t((x * 37 + y * 101 + c * 59) * 977 % (1 << bits)));
+      return s;
+    };
+  };
+  std::vector<std::uint8_t> greyKey = {0, 0}, rgbKey = {0, 0, 0, 0, 0, 0};  // what is clear: 0 of each
+  auto keyed = [](auto opaque) {
+    return [opaque](const std::vector<std::uint16_t>& s) {
+      std::array<int, 4> colour = opaque(s);
+      bool key = std::all_of(s.begin(), s.end(), [](std::uint16_t v) { return v == 0; });
+      colour[3] = key ? 0 : 255;
+      return colour;
+    };
+  };
+  std::vector<PngCase> cases;
+  for (int bits : {1, 2, 4, 8, 16}) {
+    cases.push_back({"grey", MakePngKind(0, bits), values(1, bits), grey(bits)});
+    if (bits <= 8) cases.push_back({"palette", MakePngKind(3, bits, Entries(palette, 1 << bits)), values(1, bits),
+                       indexed(false)});
+  }
+  for (int bits : {8, 16}) {
+    cases.push_back({"grey and alpha", MakePngKind(4, bits), values(2, bits), greyAlpha(bits)});
+    cases.push_back({"RGB", MakePngKind(2, bits), values(3, bits), rgb(bits, 3)});
+    cases.push_back({"RGBA", MakePngKind(6, bits), values(4, bits), rgb(bits, 4)});
+  }
+  cases.push_back({"palette with alphas",
+                   MakePngKind(3, 2, Entries(palette, 4), alphas), values(1, 2),
+                   indexed(true)});
+  cases.push_back({"grey with a clear level", MakePngKind(0, 4, {}, greyKey), values(1, 4),
+                   keyed(grey(4))});
+  cases.push_back({"RGB with a clear colour", MakePngKind(2, 8, {}, rgbKey), values(3, 8),
+                   keyed(rgb(8, 3))});
+  for (std::size_t i = 0, count = cases.size(); i < count; ++i) {
+    PngCase interlaced = cases[i];
+    interlaced.kind.interlaced = true;
+    cases.push_back(interlaced);
+  }
+  return cases;
+}
+
+// Every kind of PNG at 1:1: each pixel's colour laid over black, exact but for the rounding of
+// 16 bits and of alpha.
+TEST(PngLoad, EveryKindShowsItsColoursOverBlack) {
+  const int width = 17, height = 11, left = (640 - width) / 2, top = (480 - height) / 2;
+  for (const PngCase& c : PngCases()) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.kind.bitDepth) + " bits" +
+                 (c.kind.interlaced ? ", interlaced" : ""));
+    std::vector<std::uint16_t> samples;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        std::vector<std::uint16_t> pixel = c.samples(x, y);
+        samples.insert(samples.end(), pixel.begin(), pixel.end());
+      }
+    }
+    Loaded loaded = Load("kind.png", EncodePng(width, height, c.kind, samples));
+    EXPECT_EQ(loaded.said, "");
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        std::array<int, 4> colour = c.colour(c.samples(x, y));
+        std::uint32_t shown = loaded.picture->Pixels[(top + y) * 640 + left + x];
+        for (int channel = 0; channel < 3; ++channel) {
+          int expected = (colour[channel] * colour[3] + 127) / 255;
+          int got = int(shown >> (16 - 8 * channel) & 0xFF);
+          if (std::abs(got - expected) > 1 && wrong++ < 5) ADD_FAILURE() << x << "," << y << ": " << got << " for " << expected;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(loaded.picture->Pixels[(top - 1) * 640 + left], Black);
+  }
+}
+
+// A large PNG is shrunk by area as it is read, as a JPEG photo is: its quarters stand where they
+// were and fine stripes become an even grey, whether the file is interlaced or not.
+TEST(PngLoad, ALargePngIsShrunkByArea) {
+  const int width = 3000, height = 2000;
+  std::vector<std::uint8_t> rgb = QuarteredPicture(width, height);
+  for (int y = height * 5 / 8; y < height * 11 / 16; ++y) {
+    for (int x = width / 2; x < width; ++x) std::fill_n(&rgb[(std::size_t(y) * width + x) * 3], 3, x % 2 ? 255 : 0);
+  }
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "top to bottom");
+    Loaded loaded = Load("large.png", EncodePngRgb(width, height, rgb, interlaced));
+    EXPECT_EQ(loaded.said, "");
+    EXPECT_EQ(Quarters(*loaded.picture, 640, 427), (std::vector<std::uint32_t>{Red, Green, Blue, White}));
+    EXPECT_EQ(loaded.picture->Pixels[(26 + 1) * 640 + 320] >> 24, 0u);
+    EXPECT_EQ(loaded.picture->Pixels[25 * 640 + 320], Black) << "framed in black above";
+    for (int y = 26 + 427 * 5 / 8 + 2; y < 26 + 427 * 11 / 16 - 2; ++y) {
+      for (int x = 330; x < 630; x += 7) {
+        std::uint32_t pixel = loaded.picture->Pixels[y * 640 + x];
+        for (int shift : {0, 8, 16}) EXPECT_NEAR(int(pixel >> shift & 0xFF), 128, 8) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A PNG cut short shows what its data reached, the rest black, with one line: the rows above the
+// cut, or the passes read of an interlaced one. Cut before any of its image, it shows black.
+TEST(PngLoad, ACutPngShowsAsFarAsItGoesAndSaysSo) {
+  std::vector<std::uint8_t> noise(640 * 480 * 3);
+  std::uint32_t state = 1;
+  for (std::uint8_t& byte : noise) byte = std::uint8_t((state = state * 1103515245 + 12345) >> 16 | 0x80);
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "top to bottom");
+    Bytes png = EncodePngRgb(640, 480, noise, interlaced);
+    png.resize(png.size() * 3 / 4);
+    Loaded loaded = Load("cut.png", png);
+    EXPECT_NE(loaded.said.find("cut.png: damaged, shown as far as it decodes (the file ends early)"),
+              std::string::npos) << loaded.said;
+    EXPECT_EQ(std::count(loaded.said.begin(), loaded.said.end(), '\n'), 1) << loaded.said;
+    EXPECT_NE(loaded.picture->Pixels[10 * 640 + 320], Black);
+    EXPECT_NE(loaded.picture->Pixels[300 * 640 + 320], Black) << "three quarters of the data reach below the middle";
+    if (!interlaced) {
+      EXPECT_EQ(loaded.picture->Pixels[479 * 640 + 320], Black);
+    }
+  }
+  Bytes png = EncodePngRgb(640, 480, noise);
+  png.resize(PngChunkAt(png, "IDAT") + 20);
+  Loaded loaded = Load("cut.png", png);
+  EXPECT_NE(loaded.said.find("cut.png: the file ends early"), std::string::npos) << loaded.said;
+  EXPECT_EQ(loaded.picture->Pixels[10 * 640 + 320], Black);
 }
 
 }  // namespace

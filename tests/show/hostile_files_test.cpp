@@ -11,6 +11,7 @@
 #include "show/show.h"
 #include "support/jpeg_fixtures.h"
 #include "support/module_fixtures.h"
+#include "support/png_fixtures.h"
 #include "support/program_state.h"
 
 namespace {
@@ -71,6 +72,74 @@ Bytes TablesOnly() {
   return jpeg;
 }
 
+// The frame header of a progressive picture (marker FF C2) changed to 65000 x 65000: all its
+// coefficients would have to be held while its scans come.
+Bytes HugeProgressive() {
+  Bytes jpeg = EncodeJpeg(64, 48, QuarteredPicture(64, 48), {.Progressive = true});
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
+      jpeg[i + 5] = jpeg[i + 7] = 0xFD;
+      jpeg[i + 6] = jpeg[i + 8] = 0xE8;
+      break;
+    }
+  }
+  return jpeg;
+}
+
+const Bytes& GoodPng() {
+  static const Bytes png = EncodePngRgb(640, 480, QuarteredPicture(640, 480));
+  return png;
+}
+
+// `png` with the data of its first chunk of `type` replaced, and with `before` put in front of it.
+Bytes ChangedChunk(const Bytes& png, const char* type, const Bytes& data, const Bytes& before = {}) {
+  std::size_t at = PngChunkAt(png, type);
+  std::size_t end = at + 12 + (png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+  Bytes chunk = {std::uint8_t(data.size() >> 24), std::uint8_t(data.size() >> 16), std::uint8_t(data.size() >> 8),
+                 std::uint8_t(data.size())};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  chunk.insert(chunk.end(), 4, 0);  // the checksum, made right below
+  Bytes out = Concatenated(Concatenated(Prefix(png, at), before), chunk);
+  return WithPngChecksums(Concatenated(out, Bytes(png.begin() + long(end), png.end())));
+}
+
+Bytes ChunkData(const Bytes& png, const char* type) {
+  std::size_t at = PngChunkAt(png, type);
+  return Bytes(png.begin() + long(at) + 8, png.begin() + long(at) + 8 + (png[at + 2] << 8 | png[at + 3]));
+}
+
+Bytes HugeDeclaredPng() {
+  Bytes header = ChunkData(GoodPng(), "IHDR");
+  header[1] = header[5] = 0x01, header[2] = header[6] = 0x86, header[3] = header[7] = 0xA0;  // 100,000 each
+  return ChangedChunk(GoodPng(), "IHDR", header);
+}
+
+// 100,000 image data chunks of no bytes before the real one.
+Bytes ManyIdats() {
+  Bytes empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0}, before;
+  for (int i = 0; i < 100000; ++i) before.insert(before.end(), empty.begin(), empty.end());
+  return ChangedChunk(GoodPng(), "IDAT", ChunkData(GoodPng(), "IDAT"), before);
+}
+
+Bytes PalettePng() {
+  std::vector<std::uint16_t> indexes(64 * 48);
+  for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = std::uint16_t(i % 7);
+  return EncodePng(64, 48, MakePngKind(3, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9}), indexes);
+}
+
+Bytes WithFlippedByte(Bytes bytes, std::size_t at) {
+  bytes.at(at) ^= 0x40;
+  return bytes;
+}
+
+Maker ContentThenSparse(Bytes head, std::uintmax_t size) {
+  return [head, size](const std::string& path) {
+    WriteBytes(path, head);
+    fs::resize_file(path, size);
+  };
+}
+
 Bytes Garbage(std::size_t size) {
   Bytes bytes(size);
   std::uint32_t state = 12345;
@@ -115,16 +184,33 @@ std::vector<HostileCase> Cases() {
        "damaged, shown as far as it decodes", false},
       {"damaged CMYK picture", picture, Content(Prefix(CmykJpeg(), CmykJpeg().size() * 2 / 3)), 1,
        "damaged, shown as far as it decodes", false},
-      {"garbage as picture", picture, Content(Garbage(5000)), 1, "Not a JPEG file", true},
-      {"PNG named .jpg", picture, Content(Concatenated({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, Garbage(100))), 1,
-       "Not a JPEG file: starts with 0x89 0x50", true},
+      {"garbage as picture", picture, Content(Garbage(5000)), 1, "is not a picture that picshow reads", true},
+      {"GIF named .jpg", picture, Content(Concatenated({'G', 'I', 'F', '8', '9', 'a'}, Garbage(100))), 1,
+       "is a GIF picture, which picshow does not read", true},
       {"huge declared size", picture, Content(HugeDeclared()), 1, "", true},
+      {"huge progressive picture", picture, Content(HugeProgressive()), 1,
+       "too large to decode (it needs 12679 MB of memory; at most 1074 MB are used)", true},
       {"tables only", picture, Content(TablesOnly()), 1, "", true},
       {"trailing garbage", picture, Content(Concatenated(GoodJpeg(), Garbage(3000))), 0, "", false},
       {"too many scans", picture, Content(WithEmptyScans(EncodeJpeg(64, 48, QuarteredPicture(64, 48), {.Progressive = true}), 5000)),
        1, "more than 1000 scans", true},
-      {"picture at the limit of 100 MB", picture, Sparse(100'000'000), 1, "Not a JPEG file", true},
+      {"picture at the limit of 100 MB", picture, Sparse(100'000'000), 1, "is not a picture that picshow reads", true},
       {"picture over the limit", picture, Sparse(100'000'001), 1, "too large", true},
+      {"PNG named .jpg", picture, Content(GoodPng()), 0, "", false},
+      {"PNG cut at 20 bytes", picture, Content(Prefix(GoodPng(), 20)), 1, "the file ends early", true},
+      {"PNG cut in the middle", picture, Content(Prefix(GoodPng(), GoodPng().size() / 2)), 1,
+       "damaged, shown as far as it decodes (the file ends early)", false},
+      {"PNG header's checksum wrong", picture, Content(WithFlippedByte(GoodPng(), PngChunkAt(GoodPng(), "IHDR") + 21)), 1,
+       "damaged, shown as far as it decodes (IHDR: CRC error)", false},
+      {"PNG data damaged", picture, Content(WithFlippedByte(GoodPng(), PngChunkAt(GoodPng(), "IDAT") + 300)), 1,
+       "damaged, shown as far as it decodes", false},
+      {"PNG of huge declared size", picture, Content(HugeDeclaredPng()), 1,
+       "too large to decode (100000 x 100000 pixels; at most 150 megapixels", true},
+      {"PNG of 200 MB", picture, ContentThenSparse(GoodPng(), 200'000'000), 1, "too large (200 MB", true},
+      {"PNG of 100,000 image chunks", picture, Content(ManyIdats()), 0, "", false},
+      {"PNG palette of 4 bytes", picture, Content(ChangedChunk(PalettePng(), "PLTE", {1, 2, 3, 4})), 1, "PLTE", true},
+      {"PNG indexes beyond its palette", picture, Content(PalettePng()), 0, "", false},
+      {"PNG palette of no entries", picture, Content(ChangedChunk(PalettePng(), "PLTE", {})), 1, "", true},
       {"empty module", MusicPath, Content({}), 1, "empty file", false},
       {"folder as module", MusicPath, Folder, 1, "is a folder, not a file", false},
       {"FIFO as module", MusicPath, Fifo, 1, "is a FIFO (named pipe), not a file", false},

@@ -1,5 +1,6 @@
 #include "support/jpeg_fixtures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -15,7 +16,8 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
-Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian) {
+Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian,
+                          const std::string& description) {
   auto put16 = [&](Bytes& to, unsigned value) {
     if (bigEndian) to.insert(to.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
     else to.insert(to.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
@@ -24,13 +26,25 @@ Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool big
     put16(to, bigEndian ? value >> 16 : value & 0xFFFF);
     put16(to, bigEndian ? value & 0xFFFF : value >> 16);
   };
+  // The description's text, zero-ended, lies in its entry when it fits in four bytes, else
+  // after the directory.
+  unsigned entries = description.empty() ? 2 : 3, textLength = unsigned(description.size() + 1);
+  unsigned textAt = 8 + 2 + entries * 12 + 4;
+  Bytes text(description.begin(), description.end());
+  text.resize(std::max<std::size_t>(text.size() + 1, 4), 0);
   Bytes tiff = bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
   put16(tiff, 42);
   put32(tiff, 8);  // the first directory
-  put16(tiff, 2);  // of two entries: a maker's name and the orientation
+  put16(tiff, entries);  // a maker's name, the description, the orientation
   put16(tiff, 0x010F), put16(tiff, 2), put32(tiff, 4), put32(tiff, 0x58595A00);
+  if (!description.empty()) {
+    put16(tiff, 0x010E), put16(tiff, 2), put32(tiff, textLength);
+    if (textLength <= 4) tiff.insert(tiff.end(), text.begin(), text.begin() + 4);
+    else put32(tiff, textAt);
+  }
   put16(tiff, 0x0112), put16(tiff, 3), put32(tiff, 1), put16(tiff, orientation), put16(tiff, 0);
   put32(tiff, 0);  // no next directory
+  if (textLength > 4) tiff.insert(tiff.end(), text.begin(), text.end());
   Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
   segment.insert(segment.end(), tiff.begin(), tiff.end());
   std::size_t length = segment.size() - 2;

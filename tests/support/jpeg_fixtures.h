@@ -13,8 +13,9 @@ Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 
 // `jpeg` with an Exif block after its start marker whose orientation tag is `orientation`,
-// written in big- or little-endian TIFF order.
-Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian);
+// written in big- or little-endian TIFF order, and with an ImageDescription when one is given.
+Bytes WithExifOrientation(const Bytes& jpeg, std::uint16_t orientation, bool bigEndian,
+                          const std::string& description = "");
 // An RGB picture of four flat quarters: red top left, green top right, blue bottom left, white
 // bottom right.
 std::vector<std::uint8_t> QuarteredPicture(int width, int height);

@@ -15,10 +15,20 @@
 
 #include "platform/additions.h"
 
+// The limits on what one file may cost, so that none can stall the start or swallow the memory.
 // The longest files read, generous for any photo or module: a longer file is refused before a
 // byte of it is read.
 constexpr std::uint64_t MaxPictureFileBytes = 100'000'000;
 constexpr std::uint64_t MaxModuleFileBytes = 256'000'000;
+// A progressive JPEG photo has about ten scans; a hostile file may hold a million empty ones,
+// each of which makes the decoder pass over the whole picture again.
+constexpr int MaxJpegScans = 1000;
+// The JPEG decoder's own memory (a progressive picture keeps all its coefficients, two bytes
+// each: one of about 18,000 x 18,000 pixels in 4:2:0 fills it).
+constexpr std::uint64_t MaxJpegDecoderMemory = 1u << 30;
+// A PNG has no smaller scale to decode at: every pixel is inflated and filtered, about 2 ns
+// each. Three times a 100-megapixel panorama; a file that declares more is refused unread.
+constexpr std::uint64_t MaxPngPixels = 300'000'000;
 
 // Opened without blocking, so that a FIFO in a file's place answers at once; binary on Windows.
 constexpr int ReadFileOpenFlags = O_RDONLY

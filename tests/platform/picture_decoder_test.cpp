@@ -1,0 +1,118 @@
+// The picture decoder's additions: what a file is by its content, its own description for the
+// menu's captions, and which file names a folder's pictures have.
+#include <gtest/gtest.h>
+
+#include "platform/core/description_text.h"
+#include "platform/jpeg.h"
+#include "support/jpeg_fixtures.h"
+#include "support/png_fixtures.h"
+#include "support/temp_files.h"
+
+namespace {
+
+struct Read {
+  int result;
+  std::string error, description;
+  std::uint32_t width = 0, height = 0;
+};
+
+Read ReadParamsOf(const Bytes& bytes, const std::string& name = "picture.jpg") {
+  std::string path = TempPath(name);
+  WriteBytes(path, bytes);
+  JpegParams params{};
+  JpegInit(&params);
+  params.FileName = path.c_str();
+  Read read{JpegRead(&params, JpegReadParams), JpegErrorText(&params), JpegDescriptionText(&params)};
+  read.width = params.JpegWidth;
+  read.height = params.JpegHeight;
+  JpegFree(&params);
+  return read;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(PictureDecoder, AMisnamedFileIsReadOrSaysWhatItIs) {
+  Read png = ReadParamsOf(EncodePngRgb(5, 3, std::vector<std::uint8_t>(45, 9)), "really-a-png.jpg");
+  EXPECT_EQ(png.result, 0) << png.error;
+  EXPECT_EQ(png.width, 5u);
+  EXPECT_EQ(png.height, 3u);
+
+  Bytes bmp = Text("BM");
+  bmp.resize(14, 0);
+  bmp.insert(bmp.end(), {40, 0, 0, 0, 1, 0, 0, 0});
+  struct {
+    Bytes head;
+    const char* said;
+  } cases[] = {
+      {Text("GIF89a\x01\x00\x01\x00"), "is a GIF picture, which picshow does not read"},
+      {Text(std::string("RIFF\x24\0\0\0WEBPVP8 ", 16)), "is a WebP picture, which picshow does not read"},
+      {Text(std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)), "is a HEIC picture, which picshow does not read"},
+      {Text(std::string("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1", 24)), "is an AVIF picture, which picshow does not read"},
+      {Text(std::string("\0\0\0\x18" "ftypisom\0\0\0\0isomiso2", 24)), "is a video (MP4 or QuickTime), which"},
+      {bmp, "is a BMP picture, which picshow does not read"},
+      {Text(std::string("II*\0\x08\0\0\0", 8)), "is a TIFF picture (or a camera's raw file), which"},
+      {Text("Holiday notes\nDay 1: the beach\n"), "is a text file, not a picture"},
+      {Text("BMW service history, 2019"), "is a text file, not a picture"},
+      {Text(std::string("\x01\x02\x03\x04\0\xFE", 6)), "is not a picture that picshow reads (JPEG or PNG)"},
+  };
+  for (const auto& c : cases) {
+    Read read = ReadParamsOf(c.head);
+    EXPECT_EQ(read.result, -1) << c.said;
+    EXPECT_EQ(read.error.rfind(c.said, 0), 0u) << read.error;
+  }
+}
+
+// The JPEG's Exif ImageDescription, in either byte order and short enough to lie in its entry;
+// the PNG's text chunk "Description" of any kind, else "Title".
+TEST(PictureDecoder, APictureTellsItsOwnDescription) {
+  Bytes jpeg = EncodeJpeg(8, 8, QuarteredPicture(8, 8));
+  EXPECT_EQ(ReadParamsOf(WithExifOrientation(jpeg, 1, false, "Harbour at dawn")).description, "Harbour at dawn");
+  EXPECT_EQ(ReadParamsOf(WithExifOrientation(jpeg, 6, true, "Cat")).description, "Cat");
+  EXPECT_EQ(ReadParamsOf(WithExifOrientation(jpeg, 1, true)).description, "");
+  EXPECT_EQ(ReadParamsOf(jpeg).description, "");
+
+  auto png = [](std::vector<PngText> texts) {
+    PngKind kind = MakePngKind(0, 8);
+    kind.texts = std::move(texts);
+    return ReadParamsOf(EncodePng(2, 2, kind, {0, 1, 2, 3}), "described.png").description;
+  };
+  EXPECT_EQ(png({{"tEXt", "Description", "Caf\xE9 terrace"}}), "Caf\xC3\xA9 terrace") << "Latin-1, as tEXt holds";
+  EXPECT_EQ(png({{"zTXt", "Description", std::string(300, ' ') + "Squeezed"}}), "Squeezed");
+  EXPECT_EQ(png({{"iTXt", "Description", "M\xC3\xBCnster \xE2\x9C\x93"}}), "M\xC3\xBCnster \xE2\x9C\x93");
+  EXPECT_EQ(png({{"tEXt", "Title", "Only a title"}}), "Only a title");
+  EXPECT_EQ(png({{"tEXt", "Title", "The title"}, {"tEXt", "Description", "The description"}}), "The description");
+  EXPECT_EQ(png({{"tEXt", "Author", "Someone"}, {"tEXt", "Description", "  \t "}}), "");
+}
+
+// Whatever the file holds, the text is one line of valid UTF-8 of bounded length.
+TEST(DescriptionText, IsOneSafeLine) {
+  std::string longText;
+  for (int i = 0; i < 100; ++i) longText += "word ";
+  std::string cut = DescriptionText(longText);
+  struct {
+    std::string stored, shown;
+  } cases[] = {
+      {"  Two\r\nlines\tand\x1B[31m escapes \x7F ", "Two lines and [31m escapes"},
+      {"Gr\xFC\xDF" "e", "Gr\xC3\xBC\xC3\x9F" "e"},                              // not UTF-8: Latin-1
+      {"\xEF\xBB\xBFwith a mark\xE2\x80\xAE reversed", "with a mark reversed"},  // byte-order mark, bidi override
+      {"\xC0\xAF overlong", "\xC3\x80\xC2\xAF overlong"},                        // not UTF-8 either
+      {"\x85\xA0", "\xC2\xA0"},                                                  // a C1 control and a no-break space
+      {std::string("\0\0", 2), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescriptionText(c.stored), c.shown) << c.stored;
+  EXPECT_EQ(cut.size(), std::size_t(JpegDescriptionMaxChars - 1) + 3) << cut;  // 159 ASCII and "…"
+  EXPECT_EQ(cut.substr(cut.size() - 4), "d\xE2\x80\xA6");
+  std::string wide = DescriptionText(std::string(400, '\xE9'));  // Latin-1 é, two bytes each in UTF-8
+  EXPECT_EQ(wide.size(), std::size_t(JpegDescriptionMaxChars - 1) * 2 + 3);
+}
+
+TEST(PictureFileName, NamesThePictureKindsTheDecoderReads) {
+  for (const char* name : {"a.jpg", "b.JPEG", "c.Jpe", "d.jfif", "e.png", "f.PNG", "dir.d/x y.jpg", ".jpg"}) {
+    EXPECT_TRUE(IsPictureFileName(name)) << name;
+  }
+  for (const char* name : {"a.gif", "b.webp", "c.heic", "d.png.txt", "jpg", "pics.png/readme", "e.jp", "f."}) {
+    EXPECT_FALSE(IsPictureFileName(name)) << name;
+  }
+}
+
+}  // namespace
