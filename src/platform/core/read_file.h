@@ -26,9 +26,10 @@ constexpr int MaxJpegScans = 1000;
 // The JPEG decoder's own memory (a progressive picture keeps all its coefficients, two bytes
 // each: one of about 18,000 x 18,000 pixels in 4:2:0 fills it).
 constexpr std::uint64_t MaxJpegDecoderMemory = 1u << 30;
-// A PNG has no smaller scale to decode at: every pixel is inflated and filtered, about 2 ns
-// each. Three times a 100-megapixel panorama; a file that declares more is refused unread.
-constexpr std::uint64_t MaxPngPixels = 300'000'000;
+// A PNG has no smaller scale to decode at: every pixel is inflated and filtered, some 15 ms of
+// one core a megapixel. A file that declares more is refused unread (a photo this large is over
+// the file limit as a PNG anyway).
+constexpr std::uint64_t MaxPngPixels = 150'000'000;
 
 // Opened without blocking, so that a FIFO in a file's place answers at once; binary on Windows.
 constexpr int ReadFileOpenFlags = O_RDONLY
