@@ -9,6 +9,7 @@
 // JpegFree.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 struct JpegDecoder;
 
@@ -77,4 +78,4 @@ constexpr int JpegDescriptionMaxChars = 160;
 // picshow's addition, for listing a folder's pictures: whether a file's name has the extension
 // of a picture kind that this decoder reads (.jpg, .jpeg, .jpe, .jfif, .png, in any case). A
 // listed file is still read by its content, so a mis-named one decodes or says what it is.
-bool IsPictureFileName(const char* name);
+bool IsPictureFileName(std::string_view name);

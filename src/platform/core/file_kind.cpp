@@ -73,8 +73,7 @@ PictureKind PictureKindOf(const unsigned char* data, std::size_t size, std::stri
   return PictureKind::Other;
 }
 
-bool IsPictureFileName(const char* name) {
-  std::string_view path(name);
+bool IsPictureFileName(std::string_view path) {
   std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find_first_of("/\\", dot) != std::string_view::npos) return false;
   std::string extension(path.substr(dot + 1));
