@@ -4,9 +4,9 @@
 
 #include "platform/core/description_text.h"
 #include "platform/jpeg.h"
+#include "scratch_folder.h"
 #include "support/jpeg_fixtures.h"
 #include "support/png_fixtures.h"
-#include "support/temp_files.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Read {
 };
 
 Read ReadParamsOf(const Bytes& bytes, const std::string& name = "picture.jpg") {
-  std::string path = TempPath(name);
+  std::string path = ScratchPath(name);
   WriteBytes(path, bytes);
   JpegParams params{};
   JpegInit(&params);
