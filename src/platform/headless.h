@@ -30,6 +30,14 @@ struct HeadlessFrame {
 // The colour at (x, y) as 0x00RRGGBB, each channel widened from its mask with zero low bits.
 std::uint32_t HeadlessPixel(const HeadlessFrame& frame, int x, int y);
 
+// The sound server behind the audio output, and the faults it can have.
+enum class HeadlessSoundServer {
+  Running,
+  Suspended,  // its sink is suspended: the output takes no frames; opening and closing work
+  Stopped,    // it hangs: the output takes no frames, and an opening or a close waits for it to run
+  Gone,       // it ended: the open output is lost for good, and none opens until one runs again
+};
+
 struct HeadlessConfig {
   // Clock: GetTickCount starts at StartTick; each Flip advances it by FlipMs (see also
   // HeadlessSetFlipMs) and each Sleep by its argument. With a frame rate, flips end frame n
@@ -65,8 +73,10 @@ struct HeadlessConfig {
   // other sound-library calls succeed without playing anything. When there are none, the module
   // is played for real: frame f of the output is heard f / rate seconds after BASS_Start.
   std::vector<std::uint32_t> Positions{};
-  bool KeepAudio = false;           // keep the played music for HeadlessTakeAudio
-  bool AudioDevicePresent = true;   // without one the music goes on silently, on the clock
+  bool KeepAudio = false;  // keep the played music for HeadlessTakeAudio
+  // The sound server's state at the start (see HeadlessSetSoundServer); without a server that
+  // runs there is no output device, and the music goes on silently, on the clock.
+  HeadlessSoundServer SoundServer = HeadlessSoundServer::Running;
 
   // Frames and calls.
   std::function<void(const HeadlessFrame&)> OnFlip{};
@@ -95,6 +105,10 @@ void HeadlessFocus(bool focused);
 void HeadlessPost(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0, bool toThread = false);
 // The screen loses its memory: locks fail until the primary is restored.
 void HeadlessLoseSurfaces();
+// The sound server changes state (with HeadlessAt, at a chosen time). When it runs again, a close
+// that waited for it ends, and the output's callback is called once more before that, as a real
+// output's thread may do.
+void HeadlessSetSoundServer(HeadlessSoundServer server);
 // Runs `event` once the virtual time since HeadlessReset reaches `elapsedMs`.
 void HeadlessAt(std::uint64_t elapsedMs, std::function<void()> event);
 
@@ -102,8 +116,8 @@ std::uint64_t HeadlessElapsedMs();
 // With RecordCalls: every platform call made, as CallText writes it.
 const std::vector<std::string>& HeadlessCalls();
 const std::vector<HeadlessFrame>& HeadlessFrames();
-// With KeepAudio: the interleaved stereo frames heard since the previous take (or since
-// BASS_Init), up to the frame heard now (or at BASS_Free), that one excluded.
+// With KeepAudio: the interleaved stereo frames heard since the previous take (or since the
+// output opened), up to the frame heard now (or at BASS_Free), that one excluded.
 std::vector<float> HeadlessTakeAudio();
 // The music position heard now.
 std::uint32_t HeadlessPosition();

@@ -241,6 +241,83 @@ TEST(HeadlessMusic, WithoutAModuleASilentStandInKeepsThePace) {
   }
 }
 
+// The sound server fails while the music plays, or at its start. Positions read once a millisecond
+// must follow the music as heard without the fault: never ahead of it, and behind by no more than
+// a millisecond or two (the clock and the output meet at a read), except while a stopped output is
+// noticed. One line says that the sound stopped, one that it plays again, and it does.
+struct ServerFault {
+  const char* what;
+  HeadlessSoundServer atStart, fault;
+  std::uint64_t faultMs;  // when `fault` begins; the server runs again at BackMs
+  const char* firstLine;
+};
+constexpr std::uint64_t BackMs = 900, RunMs = 2600;
+constexpr std::uint64_t NoticeMs = 260;  // a silent output counts as stopped after 250 ms
+
+// The first millisecond at which `positions` are not in step with `times`, or -1.
+int FirstOutOfStep(const std::vector<std::uint32_t>& positions, const RowTimes& times, std::uint64_t noticeFromMs) {
+  for (std::uint64_t ms = 0; ms < positions.size(); ++ms) {
+    std::uint64_t lag = ms >= noticeFromMs && ms < noticeFromMs + NoticeMs ? NoticeMs : 2;
+    bool inStep = false;
+    for (std::uint64_t back = 0; back <= std::min(lag, ms) && !inStep; ++back) {
+      inStep = positions[ms] == ReferencePositionAt(times, (ms - back) * Rate / 1000);
+    }
+    if (!inStep) return int(ms);
+  }
+  return -1;
+}
+
+TEST(HeadlessMusic, TheSoundServersFaultsHandThePositionToTheClockAndBackInStep) {
+  using enum HeadlessSoundServer;
+  mo3::Song song = TestSong(1, 150, {0, 1, 2}, {8, 8, 8});  // rows of 16.67 ms, a note every 8
+  std::string path = WriteSong(song, ScratchPath("faults.mo3"));
+  RowTimes times = ReferenceRowTimes(song);
+  const ServerFault faults[] = {
+      {"sink suspended", Running, Suspended, 300, "picshow: the sound output stopped, the show goes on silently"},
+      {"server stopped", Running, Stopped, 300, "picshow: the sound output stopped, the show goes on silently"},
+      {"server ended and started again", Running, Gone, 300,
+       "picshow: the sound output went away, the show goes on silently"},
+      {"server stopped at the start", Stopped, Stopped, 0,
+       "picshow: no sound yet, the music goes on silently: the sound output does not answer"},
+  };
+  for (const ServerFault& f : faults) {
+    SCOPED_TRACE(f.what);
+    HeadlessReset({.KeepAudio = true, .SoundServer = f.atStart});
+    HeadlessAt(f.faultMs, [&f] { HeadlessSetSoundServer(f.fault); });
+    HeadlessAt(BackMs, [] { HeadlessSetSoundServer(Running); });
+    ::testing::internal::CaptureStderr();
+    std::vector<std::uint32_t> positions = HeadlessPositions(path, RunMs);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, std::string(f.firstLine) + "\npicshow: the sound output plays, in step with the show\n");
+    int outOfStep = FirstOutOfStep(positions, times, f.faultMs);
+    EXPECT_EQ(outOfStep, -1) << "at " << outOfStep << " ms: " << Describe(positions[std::size_t(outOfStep)]);
+    // Kept since the output last opened: a reopening came within a second of the server's return.
+    std::vector<float> heard = HeadlessTakeAudio();
+    EXPECT_GE(heard.size() / 2, (RunMs - BackMs - 1000) * Rate / 1000);
+    EXPECT_GT(Peak(std::vector<float>(heard.end() - 2 * Rate / 2, heard.end())), 0.1) << "the music plays again";
+  }
+}
+
+// A close that waits on a server that hangs: the next opening waits for it, the show's music goes
+// on on the clock meanwhile, and the old output's last callback, once the server runs, does not
+// touch the new music.
+TEST(HeadlessMusic, AnOutputThatHangsInItsCloseIsLeftToItself) {
+  mo3::Song song = TestSong(1, 150, {0, 1, 2}, {8, 8, 8});
+  std::string path = WriteSong(song, ScratchPath("left.mo3"));
+  HeadlessReset({});
+  HeadlessAt(150, [] { HeadlessSetSoundServer(HeadlessSoundServer::Stopped); });
+  HeadlessPositions(path, 200);  // ends with BASS_Free, while the server hangs
+  std::uint64_t start = HeadlessElapsedMs();
+  HeadlessAt(start + 300, [] { HeadlessSetSoundServer(HeadlessSoundServer::Running); });
+  ::testing::internal::CaptureStderr();
+  std::vector<std::uint32_t> positions = HeadlessPositions(path, 600);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "picshow: no sound yet, the music goes on silently: the sound output does not answer\n"
+                  "picshow: the sound output plays, in step with the show\n");
+  int outOfStep = FirstOutOfStep(positions, ReferenceRowTimes(song), 0);
+  EXPECT_EQ(outOfStep, -1) << "at " << outOfStep << " ms: " << Describe(positions[std::size_t(outOfStep)]);
+}
+
 // The show on modules whose patterns have 64, 128 or 256 rows, or lengths that vary from order
 // to order, at 10 ms a row and presented every 10 ms: every frame shows its order's picture at
 // the level of fades that began when row 1 and row 106 N / 128 of its N-row pattern were heard.

@@ -183,7 +183,7 @@ TEST_F(SoundLibrary, OneModuleAtATimePlayedFromItsStartOnly) {
 }
 
 TEST_F(SoundLibrary, WithoutADeviceTheMusicGoesOnSilentlyOnTheClock) {
-  HeadlessReset({.AudioDevicePresent = false});
+  HeadlessReset({.SoundServer = HeadlessSoundServer::Gone});
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(BASS_Init(-1, MusicOutputRate, 0, nullptr), 0);
   std::string said = ::testing::internal::GetCapturedStderr();

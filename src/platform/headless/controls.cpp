@@ -56,6 +56,7 @@ void HeadlessReset(HeadlessConfig config) {
   ResetWindowSystem();
   Headless() = HeadlessState{};
   Headless().Config = std::move(config);
+  Headless().SoundServer = Headless().Config.SoundServer;
   SetPlatformCallHook(OnPlatformCall);
 }
 

@@ -31,8 +31,12 @@ struct HeadlessScreen {
 struct HeadlessAudio {
   DriverAudioCallback Callback = nullptr;
   int Rate = 0;
+  int ServerLife = 0;   // the sound server's life in which the output opened
+  bool Closing = false;  // the close waits for a sound server that hangs
   bool Started = false;
   std::uint64_t StartUnits = 0;    // virtual time at which the output started
+  std::uint64_t PausedUnits = 0;   // virtual time since then in which the output took no frames
+  std::uint64_t PausedSince = 0;   // when it last stopped taking them
   std::uint64_t Rendered = 0;      // frames the callback has produced
   std::uint64_t Taken = 0;         // Kept holds frames Taken to Rendered
   std::uint64_t HeardAtClose = 0;  // the frame heard when the output closed
@@ -54,6 +58,8 @@ struct HeadlessState {
   std::multimap<std::uint64_t, std::function<void()>> Timed;
   HeadlessScreen Screen;
   HeadlessAudio Audio;
+  HeadlessSoundServer SoundServer = HeadlessSoundServer::Running;
+  int SoundServerLife = 0;  // counts the server's ends
   std::vector<std::string> Calls;
   std::vector<HeadlessFrame> Frames;
   HeadlessFrame Flipped;  // the latest flip, filled in place

@@ -1,7 +1,19 @@
 // The SDL driver's audio output: the callback's frames on SDL's audio device.
+//
+// SDL's own calls wait on the sound server for as long as it hangs: the opening connects to it,
+// and the close joins the device's thread, which may wait for the server to take a buffer. So
+// they run one at a time on a thread of their own; the main thread waits for an opening only as
+// long as the sound library asks, and never for a close. A call that takes longer goes on, and
+// the process may end while it does.
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/core/audio_clock.h"
 #include "platform/sdl/sdl_driver.h"
@@ -11,6 +23,16 @@ namespace {
 constexpr int Channels = 2;
 constexpr int BufferFrames = 2048;
 
+// One opening or close on a thread of its own. What an opening found is read once it has ended.
+struct AudioCall {
+  std::mutex Mutex;
+  std::condition_variable Ended;
+  bool Done = false;
+  SDL_AudioDeviceID Device = 0;
+  std::uint64_t QueuedAtDelivery = 0;
+  std::string Failure;
+};
+
 struct Audio {
   SDL_AudioDeviceID Device = 0;
   int Rate = 0;
@@ -18,6 +40,9 @@ struct Audio {
   std::uint64_t Delivered = 0;  // the output's thread only
   std::uint64_t QueuedAtDelivery = 0;
   AudioDelivery Delivery;
+  std::shared_ptr<AudioCall> Call;  // the latest opening or close, which may still run
+  bool Opening = false;             // Call is an opening whose outcome has not been taken
+  std::string SdlDriver;            // the audio driver that opened the first output
 };
 
 Audio TheAudio;
@@ -36,10 +61,17 @@ bool DeviceHoldsABuffer() {
   return !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
 }
 
-}  // namespace
+void CloseDevice(SDL_AudioDeviceID device) {
+  SDL_CloseAudioDevice(device);  // joins the device's thread
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
-bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
-  if (WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return SdlFail("no audio");
+// On the call's thread.
+void OpenDevice(AudioCall& call, int rate) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    call.Failure = std::string("no audio: ") + SDL_GetError();
+    return;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = rate;
   wanted.format = AUDIO_F32SYS;
@@ -47,26 +79,93 @@ bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
   wanted.samples = BufferFrames;
   wanted.callback = OnAudio;
   SDL_AudioSpec obtained{};
-  TheAudio.Callback = callback;
-  TheAudio.Rate = rate;
-  TheAudio.Device =
-      WithLibraryLinesHidden([&] { return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0); });
-  if (TheAudio.Device == 0) {
-    SdlFail("no audio device");
+  call.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (call.Device == 0) {
+    call.Failure = std::string("no audio device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    return;
   }
-  TheAudio.QueuedAtDelivery = DeviceHoldsABuffer() ? obtained.samples : 0;
-  return true;
+  call.QueuedAtDelivery = DeviceHoldsABuffer() ? obtained.samples : 0;
+}
+
+void WaitUntilEnded(AudioCall& call) {
+  std::unique_lock lock(call.Mutex);
+  call.Ended.wait(lock, [&call] { return call.Done; });
+}
+
+template <class Work>
+void StartCall(Work work) {
+  auto call = std::make_shared<AudioCall>();
+  TheAudio.Call = call;
+  std::thread([call, work] {
+    work(*call);
+    std::lock_guard lock(call->Mutex);
+    call->Done = true;
+    call->Ended.notify_all();
+  }).detach();
+}
+
+// Whether the latest call has ended, waiting for it at most `waitMs`.
+bool CallEnded(std::uint32_t waitMs) {
+  AudioCall* call = TheAudio.Call.get();
+  if (!call) return true;
+  std::unique_lock lock(call->Mutex);
+  return call->Ended.wait_for(lock, std::chrono::milliseconds(waitMs), [call] { return call->Done; });
+}
+
+DriverAudioOpening TakeOpening() {
+  AudioCall& call = *TheAudio.Call;
+  TheAudio.Opening = false;
+  if (call.Device == 0) {
+    DriverFail(call.Failure);
+    return DriverAudioOpening::Absent;
+  }
+  TheAudio.Device = call.Device;
+  TheAudio.QueuedAtDelivery = call.QueuedAtDelivery;
+  if (TheAudio.SdlDriver.empty()) TheAudio.SdlDriver = SDL_GetCurrentAudioDriver();
+  return DriverAudioOpening::Open;
+}
+
+// Starts an opening unless one (or a close) is under way, and waits for it at most `waitMs`.
+DriverAudioOpening OpenOrWait(int rate, DriverAudioCallback callback, std::uint32_t waitMs) {
+  if (!TheAudio.Opening) {
+    if (!CallEnded(waitMs)) return DriverAudioOpening::Pending;  // a close goes on
+    TheAudio.Rate = rate;
+    TheAudio.Callback = callback;
+    TheAudio.Delivered = 0;
+    TheAudio.Delivery.Publish(0, 0);
+    // An output opened again goes through the same audio driver, which prints nothing when
+    // its server is away (another may print a line a second).
+    if (!TheAudio.SdlDriver.empty()) {
+      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, TheAudio.SdlDriver.c_str(), SDL_HINT_OVERRIDE);
+    }
+    TheAudio.Opening = true;
+    StartCall([rate](AudioCall& call) { OpenDevice(call, rate); });
+  }
+  return CallEnded(waitMs) ? TakeOpening() : DriverAudioOpening::Pending;
+}
+
+}  // namespace
+
+bool AudioCallRunning() { return !CallEnded(0); }
+
+DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t waitMs) {
+  if (!waitMs) return OpenOrWait(rate, callback, 0);
+  return WithLibraryLinesHidden([&] { return OpenOrWait(rate, callback, waitMs); });
 }
 
 void DriverCloseAudio() {
-  if (!TheAudio.Device) return;
-  SDL_CloseAudioDevice(TheAudio.Device);  // waits for a running callback
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (TheAudio.Opening) {  // closes what the opening opens, once it has
+    TheAudio.Opening = false;
+    StartCall([opening = TheAudio.Call](AudioCall&) {
+      WaitUntilEnded(*opening);
+      if (opening->Device) CloseDevice(opening->Device);
+    });
+  } else if (TheAudio.Device) {
+    SDL_AudioDeviceID device = TheAudio.Device;
+    StartCall([device](AudioCall&) { CloseDevice(device); });
+  }
   TheAudio.Device = 0;
-  TheAudio.Delivered = 0;
-  TheAudio.Delivery.Publish(0, 0);
 }
 
 void DriverStartAudio() { SDL_PauseAudioDevice(TheAudio.Device, 0); }
@@ -76,4 +175,8 @@ std::uint64_t DriverAudibleFrame() {
   double deliveredAt = 0;
   TheAudio.Delivery.Read(delivered, deliveredAt);
   return AudibleFrame(delivered, deliveredAt, TheAudio.QueuedAtDelivery, SdlSeconds(), TheAudio.Rate);
+}
+
+bool DriverAudioLost() {
+  return TheAudio.Device && SDL_GetAudioDeviceStatus(TheAudio.Device) == SDL_AUDIO_STOPPED;
 }

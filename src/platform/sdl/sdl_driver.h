@@ -37,6 +37,9 @@ auto WithLibraryLinesHidden(Call call) {
 }
 // Seconds on SDL's high-resolution counter.
 double SdlSeconds();
+// Whether an opening or a close of the audio output still runs (it may wait on a sound server
+// that hangs).
+bool AudioCallRunning();
 // SIGINT and SIGTERM become close requests.
 void CatchCloseSignals();
 // When video could not start: whether the local X server named by DISPLAY may still be starting

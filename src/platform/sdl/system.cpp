@@ -41,6 +41,14 @@ void DriverSleep(std::uint32_t milliseconds) {
 }
 
 void DriverExit(int code) {
+  if (AudioCallRunning()) {
+    // The audio output's close goes on (or its opening, on a sound server that hangs): the
+    // process ends at once, without waiting for it and without the teardowns that would run
+    // beside it.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   SDL_Quit();
   std::exit(code);
 }

@@ -43,13 +43,18 @@ std::uint64_t Consumed() { return std::uint64_t(PageAudioConsumed()); }
 
 }  // namespace
 
-bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
-  if (!PageOpenAudio(rate)) return DriverFail("the browser gives no running audio output");
+// The page waits for the browser's audio by itself (see web/page.js); a context that the browser
+// suspends later takes no frames, and the sound library's clock takes over.
+DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t) {
+  if (!PageOpenAudio(rate)) {
+    DriverFail("the browser gives no running audio output");
+    return DriverAudioOpening::Absent;
+  }
   TheAudio = Audio{};
   TheAudio.Rate = rate;
   TheAudio.Callback = callback;
   TheAudio.Chunk.resize(std::size_t(ChunkFrames) * Channels);
-  return true;
+  return DriverAudioOpening::Open;
 }
 
 void DriverCloseAudio() {
@@ -82,3 +87,5 @@ std::uint64_t DriverAudibleFrame() {
   auto held = std::uint64_t(PageAudioLatency() * audio.Rate);
   return AudibleFrame(Consumed(), PageAudioConsumedAt(), held, PageAudioNow(), audio.Rate);
 }
+
+bool DriverAudioLost() { return false; }

@@ -91,7 +91,9 @@ void ReleaseDevice() {
 
 }  // namespace
 
-bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
+// waveOut answers at once; a device that stops taking buffers leaves the callback uncalled, and
+// the sound library's clock takes over.
+DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t) {
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = Channels;
@@ -107,14 +109,14 @@ bool DriverOpenAudio(int rate, DriverAudioCallback callback) {
     CloseHandle(TheAudio.BufferDone);
     TheAudio.Device = nullptr;
     TheAudio.BufferDone = nullptr;
-    return false;
+    return DriverAudioOpening::Absent;
   }
   TheAudio.Callback = callback;
   if (!PrepareBuffers()) {
     ReleaseDevice();
-    return false;
+    return DriverAudioOpening::Absent;
   }
-  return true;
+  return DriverAudioOpening::Open;
 }
 
 void DriverCloseAudio() {
@@ -146,3 +148,5 @@ std::uint64_t DriverAudibleFrame() {
   }
   return std::min(TheAudio.Heard, TheAudio.Delivered.load(std::memory_order_acquire));
 }
+
+bool DriverAudioLost() { return false; }
