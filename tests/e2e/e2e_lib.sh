@@ -114,6 +114,27 @@ faded_up_to() {
   return 1
 }
 
+# Whether a frame after the first `skip` was clearly darker than `colour`, but not black.
+dimmed_after() {
+  local skip=$1 bright seen value
+  bright=$(level "$2")
+  while read -r seen; do
+    value=$(level "$seen")
+    [ "$value" -lt $((bright - 40)) ] && [ "$value" -ge 8 ] && return 0
+  done < <(colours_after "$skip")
+  return 1
+}
+
+# A frame after the first `skip` partly bright, as in a fade.
+fading_after() {
+  local seen value
+  while read -r seen; do
+    value=$(level "$seen")
+    [ "$value" -ge 8 ] && return 0
+  done < <(colours_after "$1")
+  return 1
+}
+
 # ---- screenshots ----
 
 # The colours at the given x y pairs of a fresh screenshot.
@@ -178,6 +199,30 @@ show_window() {
 }
 
 focus_show() { xdotool windowfocus --sync "$(show_window)"; }
+
+# reach STATE [NAME=VALUE...]: a fresh show, with that environment, brought to STATE: title-fade
+# (the title fades in), show (the title has shown), menu, transition (Enter fades the menu out) or
+# viewer (picture 2 on show).
+reach() {
+  local state=$1 before_enter
+  shift
+  start_show "$@"
+  wait_until "$deadline_s" fading_after 0 || fail "$state: the title did not begin to fade in"
+  [ "$state" = title-fade ] && return
+  wait_until "$deadline_s" showed_after 0 "$title" || fail "$state: the title did not show"
+  [ "$state" = show ] && return
+  focus_show
+  xdotool key space
+  wait_until "$deadline_s" showed_after 0 "$menu" || fail "$state: Space did not open the menu"
+  [ "$state" = menu ] && return
+  before_enter=$(logged_frames)
+  xdotool key Return
+  if [ "$state" = transition ]; then
+    wait_until "$deadline_s" dimmed_after "$before_enter" "$menu" || fail "$state: Enter did not fade the menu"
+    return
+  fi
+  wait_until "$deadline_s" showed_after "$before_enter" "$picture_2" || fail "$state: Enter did not open picture 2"
+}
 
 # ---- the virtual screen ----
 
