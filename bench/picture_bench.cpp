@@ -39,12 +39,12 @@ void BM_RenderFrame(benchmark::State& state, Cache cache) {
   std::vector<Picture*> pictures(SourceFrameCount(cache));
   for (Picture*& picture : pictures) {
     picture = new Picture();
-    std::memcpy(picture->Pixels, decoded->Pixels, sizeof picture->Pixels);
+    std::copy(decoded->Pixels.begin(), decoded->Pixels.end(), picture->Pixels.begin());
   }
   TimeAgainstMemcpy(
-      state, pictures.size(), [&](std::size_t index) { return pictures[index]->Pixels; },
+      state, pictures.size(), [&](std::size_t index) { return pictures[index]->Pixels.data(); },
       [&](std::size_t index) {
-        ScalePixels(pictures[index]->Pixels, FrameBuffer, FramePixelCount, FadingLevel);
+        ScalePixels(pictures[index]->Pixels.data(), FrameBuffer, FramePixelCount, FadingLevel);
       });
   for (Picture* picture : pictures) delete picture;
   delete decoded;

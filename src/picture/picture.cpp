@@ -185,11 +185,9 @@ void ForgetIfLastRendered(const Picture* picture) {
   if (LastRendered.Shown == picture) LastRendered = {};
 }
 
-}  // namespace
-
-// Decodes the file; nothing keeps the decoded buffer once the picture is in its pixels.
-Picture::Picture(const char* path) {
-  ForgetIfLastRendered(this);
+// Decodes the file at `path` into `pixels`, fitted, upright and centred on black; a file that
+// cannot be decoded gives black. Either says on stderr what was wrong.
+void DecodeFile(const char* path, std::uint32_t* pixels) {
   JpegParams params{};
   JpegInit(&params);
   Plan plan{};
@@ -204,21 +202,90 @@ Picture::Picture(const char* path) {
   }
   if (failure) {
     std::fprintf(stderr, "picshow: %s: %s\n", DataFilePath(path).c_str(), failure);
-    std::memset(Pixels, 0, sizeof Pixels);
+    std::memset(pixels, 0, FramePixelCount * sizeof *pixels);
   } else {
     if (*JpegWarningText(&params)) {
       std::fprintf(stderr, "picshow: %s: damaged, shown as far as it decodes (%s)\n", DataFilePath(path).c_str(),
                    JpegWarningText(&params));
     }
-    LayOut(params, plan, Pixels);
+    LayOut(params, plan, pixels);
   }
   JpegFree(&params);
 }
 
+constexpr std::align_val_t PixelAlignment{64};
+
+std::uint32_t* NewPixels() {
+  return static_cast<std::uint32_t*>(
+      ::operator new[](FramePixelCount * sizeof(std::uint32_t), PixelAlignment, std::nothrow));
+}
+
+}  // namespace
+
+void PicturePixels::FreePixels::operator()(std::uint32_t* pixels) const { ::operator delete[](pixels, PixelAlignment); }
+
+PicturePixels::~PicturePixels() { Release(); }
+
+void PicturePixels::DecodeWork(void* pixels) {
+  auto& self = *static_cast<PicturePixels*>(pixels);
+  if (self.Store) DecodeFile(self.Path.c_str(), self.Store.get());
+}
+
+void PicturePixels::DecodeOnAWorker() const {
+  if (Store || Path.empty()) return;
+  Store.reset(NewPixels());
+  if (!Store) {
+    std::fprintf(stderr, "picshow: %s: out of memory\n", Path.c_str());
+    return;
+  }
+  Work = StartWork(DecodeWork, const_cast<PicturePixels*>(this));
+}
+
+void PicturePixels::Decode() const {
+  DecodeOnAWorker();
+  if (Work) FinishWork(Work);
+  Work = 0;
+}
+
+std::uint32_t* PicturePixels::Ready() const {
+  if (Work) FinishWork(Work);
+  Work = 0;
+  if (!Store) Decode();
+  if (!Store) {  // no memory for them: one black picture stands in, never written
+    alignas(64) static std::uint32_t black[FramePixelCount];
+    return black;
+  }
+  return Store.get();
+}
+
+void PicturePixels::Release() {
+  if (Work) DropWork(Work);
+  Work = 0;
+  Store.reset();
+}
+
+// Nothing keeps the decoded buffer once the picture is in its pixels.
+Picture::Picture(const char* path, PictureDecode decode) {
+  ForgetIfLastRendered(this);
+  Pixels.Path = path;
+  if (decode == PictureDecode::Now) Pixels.Decode();
+  else if (decode == PictureDecode::OnAWorker) Pixels.DecodeOnAWorker();
+}
+
 Picture::Picture() {
   ForgetIfLastRendered(this);
-  std::memset(Pixels, 0, sizeof Pixels);
+  Pixels.Store.reset(NewPixels());
+  if (Pixels.Store) std::memset(Pixels.Store.get(), 0, FramePixelCount * sizeof(std::uint32_t));
 }
+
+void Picture::Prepare() { Pixels.DecodeOnAWorker(); }
+
+void Picture::Release() {
+  if (Pixels.Path.empty()) return;
+  Pixels.Release();
+}
+
+void Picture::Repainted() { ForgetIfLastRendered(this); }
 
 void Picture::FadeIn() { StartFade(FadeInStart, FadeInActive); }
 void Picture::FadeOut() { StartFade(FadeOutStart, FadeOutActive); }
@@ -228,7 +295,7 @@ void Picture::Render() {
   if (FadeOutActive) Level = FullLevel - FadeProgress(FadeOutStart, FadeOutActive);
   // Most frames show a picture at a steady level, which the FrameBuffer holds already.
   if (LastRendered.Shown == this && LastRendered.Level == Level && LastRendered.Intact) return;
-  ScalePixels(Pixels, FrameBuffer, FramePixelCount, Level);
+  ScalePixels(Pixels.data(), FrameBuffer, FramePixelCount, Level);
   LastRendered = {this, Level, true};
 }
 

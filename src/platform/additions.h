@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // GetAsyncKeyState's answer, bit by bit. As the window system has it: KeyIsDown while the key is
 // down, KeyWasPressed when it went down since the previous query of that key (a press, not the
@@ -38,3 +39,42 @@ void SetDataFolder(const char* folder);
 // The path read for one of the program's file names: a "data/" name in the data folder, any
 // other as it is. Messages name a file by it, so that a person sees the folder they gave.
 std::string DataFilePath(const char* path);
+
+// Picture loading decodes on the other cores: work is taken by one worker for each core, in the
+// order it was started. Where the platform has no threads (the web page), work runs when it is
+// finished. The ticket names the work for the two calls below; it is never 0.
+std::uint64_t StartWork(void (*work)(void* context), void* context);
+// Returns once the work is done: work that no worker has taken yet is done here and now.
+void FinishWork(std::uint64_t ticket);
+// Forgets work that no worker has taken yet and returns true; work under way is waited for
+// (false).
+bool DropWork(std::uint64_t ticket);
+
+// The pages that the show makes set lines of text in one built-in anti-aliased typeface, the same
+// on every platform. A canvas is `Width` x `Height` pixels of 0x00RRGGBB, rows `Stride` apart.
+struct TextCanvas {
+  std::uint32_t* Pixels;
+  int Width, Height, Stride;
+};
+// Draws `text` (UTF-8; each byte that is not valid UTF-8 shows as U+FFFD) in letters of `size`
+// pixels (the font's height), its baseline on row `baseline`, from column `left`, blended in
+// `colour` over the canvas and clipped to it. A text wider than `width` is cut and ends in an
+// ellipsis. Returns the width of what was drawn.
+int DrawTextLine(const TextCanvas& canvas, int left, int baseline, int width, int size, std::uint32_t colour,
+                 std::string_view text);
+// The width that DrawTextLine would give `text` without a limit.
+int TextLineWidth(std::string_view text, int size);
+
+// Start-up asks which files make the show (chosen by the program's main, show_files.h): the
+// default layout's, or a show of one's own photos and module, with the title page's text.
+struct ShowFiles {
+  // Where the files come from: a folder that could not be listed (the default layout's files are
+  // each read as named), a folder's listing, or photos named one by one.
+  enum Kind { Unlisted, Folder, Photos } Source = Unlisted;
+  std::vector<std::string> Pictures;  // the pictures in show order
+  std::string Music;                  // its module; "" for none
+  std::string Title;
+};
+const ShowFiles& GetShowFiles();
+// The menu page lists each photo by its caption: the file's name without its extension.
+std::string GetPictureCaption(const char* path);

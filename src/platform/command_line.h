@@ -3,7 +3,6 @@
 // program takes one, an operand. The programs' mains read it; the show itself never sees it.
 #pragma once
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +20,12 @@ struct CommandLineSpec {
   std::vector<CommandOption> Options;
   std::string_view Details;   // --help's text after the options
   std::string_view Operand = {};  // the name of the one argument without dashes, e.g. "FOLDER"; empty: none
+  bool OperandRepeats = false;     // the operand may be given more than once
 };
 
 struct CommandLine {
   std::map<std::string, std::string, std::less<>> Values;  // an option without a value maps to ""
-  std::optional<std::string> Operand;
+  std::vector<std::string> Operands;  // in their order
   int ExitCode = -1;  // -1: go on; else the program exits with it after printing Reply
   std::string Reply;  // --help, --version, or the problem and the usage
 
@@ -49,6 +49,9 @@ CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* c
 // The problem that the program found in a value, as ReadCommandLine reports its own: one line
 // naming it, then the usage.
 CommandLine RejectCommandLine(const CommandLineSpec& spec, const std::string& problem);
+// A problem with a value that the program found turns `line` into it, alone on its line (the
+// usage would not help): exit code 2.
+void RejectValue(const CommandLineSpec& spec, CommandLine& line, const std::string& problem);
 // For the programs that play the show: the data folder to read. That is --data's, or the
 // operand's; without either, "data" when the working folder has one, else the default show that
 // comes with the program (ProgramShowFolder), else "data" (whose files are then each missing).

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct MusicPlayer;
 
@@ -24,3 +25,5 @@ std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order);
 // The song's length in seconds from its start to where it first repeats (libopenmpt's estimate).
 double MusicSongSeconds(MusicPlayer* player);
 void MusicFree(MusicPlayer* player);
+// Whether a file so named is one of the module formats that the player reads, by its extension.
+bool IsModuleName(std::string_view name);

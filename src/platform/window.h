@@ -70,7 +70,11 @@ constexpr std::uint32_t PM_REMOVE = 1;
 constexpr int VK_RETURN = 0x0D;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;  // Page Up
+constexpr int VK_NEXT = 0x22;   // Page Down
+constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
 
 // The program's entry, defined by the program: the host's process start-up calls it once and

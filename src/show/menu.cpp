@@ -4,6 +4,7 @@
 
 #include "display/present.h"
 #include "show/keys.h"
+#include "show/pages.h"
 #include "show/show.h"
 
 std::uint32_t Viewing;
@@ -27,19 +28,41 @@ void Transition(Picture& leaving, Picture& arriving) {
 
 Picture& ChosenPicture() { return Shown(ShowPictures[CurrentIndex]); }
 
+int EntriesPerPage() { return Show.Menu.EntriesPerColumn * Show.Menu.ColumnsPerPage; }
+int MenuEntryCount() { return Show.LastMenuEntry - Show.FirstMenuEntry + 1; }
+// Left and Right step a column, PageUp and PageDown a page, where the menu has more than one.
+bool HasColumns() { return MenuEntryCount() > Show.Menu.EntriesPerColumn; }
+bool HasPages() { return MenuEntryCount() > EntriesPerPage(); }
+
+// Up and Down step one entry; Left and Right a column, PageUp and PageDown a page.
+void MoveSelection() {
+  if (KeyStruck(VK_UP)) --CurrentIndex;
+  if (KeyStruck(VK_DOWN)) ++CurrentIndex;
+  if (HasColumns()) {
+    if (KeyStruck(VK_LEFT)) CurrentIndex -= Show.Menu.EntriesPerColumn;
+    if (KeyStruck(VK_RIGHT)) CurrentIndex += Show.Menu.EntriesPerColumn;
+  }
+  if (HasPages()) {
+    if (KeyStruck(VK_PRIOR)) CurrentIndex -= EntriesPerPage();
+    if (KeyStruck(VK_NEXT)) CurrentIndex += EntriesPerPage();
+  }
+  CurrentIndex = std::clamp(CurrentIndex, Show.FirstMenuEntry, Show.LastMenuEntry);
+}
+
 void MenuFrame() {
   Picture& menu = Shown(MenuPicture);
+  if (Show.MenuPicturePath.empty()) ShowMenuPage(MenuPageOf(CurrentIndex));
   if (!MenuFadeStarted) {
     menu.FadeIn();
     MenuFadeStarted = 1;
   }
   menu.Render();
-  DrawMarker(MarkerRow(CurrentIndex), MarkerColumn);
-  if (KeyStruck(VK_UP)) --CurrentIndex;
-  if (KeyStruck(VK_DOWN)) ++CurrentIndex;
-  CurrentIndex = std::clamp(CurrentIndex, FirstMenuEntry, LastMenuEntry);
+  MarkerPoint marker = MarkerPointOf(CurrentIndex);
+  DrawMarker(marker.Row, marker.Column);
+  MoveSelection();
   if (!KeyPressed(VK_RETURN)) return;
   Viewing = 1;
+  if (Show.DecodesNearTurn) ChosenPicture().Prepare();  // decoded while the menu fades out
   Transition(menu, ChosenPicture());
 }
 
@@ -49,9 +72,25 @@ void ViewerFrame() {
   if (!KeyPressed(VK_RETURN)) return;
   Viewing = 0;
   Transition(chosen, Shown(MenuPicture));
+  if (Show.DecodesNearTurn) chosen.Release();
 }
 
 }  // namespace
+
+int MenuPageOf(std::int32_t entry) { return (entry - Show.FirstMenuEntry) / EntriesPerPage(); }
+
+MarkerPoint MarkerPointOf(std::int32_t entry) {
+  int onPage = (entry - Show.FirstMenuEntry) % EntriesPerPage();
+  const MenuLayout& menu = Show.Menu;
+  return {menu.FirstRow + menu.RowStep * (onPage % menu.EntriesPerColumn),
+          menu.FirstColumn + menu.ColumnStep * (onPage / menu.EntriesPerColumn)};
+}
+
+void ForgetMenuPresses() {
+  ForgetPresses({VK_RETURN, VK_UP, VK_DOWN});
+  if (HasColumns()) ForgetPresses({VK_LEFT, VK_RIGHT});
+  if (HasPages()) ForgetPresses({VK_PRIOR, VK_NEXT});
+}
 
 void MenuStep() {
   if (Viewing) ViewerFrame();

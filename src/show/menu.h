@@ -14,3 +14,12 @@ extern std::uint32_t TransitionStart;  // ShowTime at which the running transiti
 void MenuStep();
 // Writes the marker square around (row, column) into the FrameBuffer, unclipped.
 void DrawMarker(int row, int column);
+
+// Where the marker of menu entry `entry` is drawn, and on which page of the menu the entry is.
+struct MarkerPoint {
+  int Row, Column;
+};
+MarkerPoint MarkerPointOf(std::int32_t entry);
+int MenuPageOf(std::int32_t entry);
+// The hand-over to the menu forgets the presses of the keys that the menu reads.
+void ForgetMenuPresses();

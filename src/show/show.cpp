@@ -1,5 +1,6 @@
 #include "show/show.h"
 
+#include <algorithm>
 #include <new>
 
 #include "display/display.h"
@@ -9,8 +10,10 @@
 #include "platform/window.h"
 #include "show/keys.h"
 #include "show/menu.h"
+#include "show/pages.h"
 
-Picture* ShowPictures[ShowPictureCount];
+ShowValues Show;
+std::vector<Picture*> ShowPictures;
 Picture* MenuPicture;
 std::uint32_t MusicHandle;
 std::uint32_t StartTick;
@@ -19,19 +22,59 @@ std::uint32_t PreviousRow;
 std::int32_t CurrentIndex;
 std::uint32_t PatternRows;
 std::int32_t PatternRowsOrder = -1;
+std::int32_t PatternsPlayed = -1;
+std::uint32_t PatternOrder;
 
 namespace {
 
+ShowValues DefaultShowValues() {
+  ShowValues values{.PicturePaths = {std::begin(ShowPicturePaths), std::end(ShowPicturePaths)},
+                    .MenuPicturePath = MenuPicturePath,
+                    .MusicPath = MusicPath,
+                    .Title = "",
+                    .FirstMenuEntry = FirstMenuEntry,
+                    .LastMenuEntry = LastMenuEntry,
+                    .Menu = {.FirstRow = MarkerRow(FirstMenuEntry), .RowStep = MarkerRow(1) - MarkerRow(0),
+                             .EntriesPerColumn = LastMenuEntry - FirstMenuEntry + 1, .FirstColumn = MarkerColumn,
+                             .ColumnStep = 0, .ColumnsPerPage = 1},
+                    .PictureByPattern = false,
+                    .DecodesNearTurn = false};
+  return values;
+}
+
+// A show of one's own: the title page, then each photo once; the menu lists the photos.
+ShowValues OwnShowValues(const ShowFiles& files) {
+  ShowValues values{.PicturePaths = {""},
+                    .MenuPicturePath = "",
+                    .MusicPath = files.Music,
+                    .Title = files.Title,
+                    .FirstMenuEntry = 1,
+                    .LastMenuEntry = std::int32_t(files.Pictures.size()),
+                    .Menu = OwnMenuLayout(),
+                    .PictureByPattern = true,
+                    .DecodesNearTurn = true};
+  values.PicturePaths.insert(values.PicturePaths.end(), files.Pictures.begin(), files.Pictures.end());
+  return values;
+}
+
+// Every picture's decode starts in show order, on the other cores; each Render waits for its
+// own. A show of one's own decodes only the first photo now, for its title page.
 void LoadPictures() {
-  for (int index = 0; index < ShowPictureCount; ++index) {
-    ShowPictures[index] = new (std::nothrow) Picture(ShowPicturePaths[index]);
+  PictureDecode decode = Show.DecodesNearTurn ? PictureDecode::WhenNeeded : PictureDecode::OnAWorker;
+  ShowPictures.assign(Show.PicturePaths.size(), nullptr);
+  for (std::size_t index = 0; index < ShowPictures.size(); ++index) {
+    const std::string& path = Show.PicturePaths[index];
+    ShowPictures[index] = path.empty() ? new (std::nothrow) Picture() : new (std::nothrow) Picture(path.c_str(), decode);
   }
-  MenuPicture = new (std::nothrow) Picture(MenuPicturePath);
+  MenuPicture = Show.MenuPicturePath.empty() ? new (std::nothrow) Picture()
+                                             : new (std::nothrow) Picture(Show.MenuPicturePath.c_str(), decode);
+  MenuPageShown = -1;
+  if (Show.MenuPicturePath.empty()) MakeTitlePage();
 }
 
 void StartMusic() {
   BASS_Init(-1, MusicOutputRate, 0, GetForegroundWindow());
-  MusicHandle = BASS_MusicLoad(0, MusicPath, 0, 0, 1);
+  MusicHandle = BASS_MusicLoad(0, Show.MusicPath.c_str(), 0, 0, 1);
   BASS_Start();
   BASS_MusicPlayEx(MusicHandle, 0, -1, 1);
 }
@@ -42,18 +85,45 @@ void AskPatternRowsOnNewOrder(std::uint32_t order) {
   PatternRows = GetPatternRows(MusicHandle, order);
 }
 
+// A new pattern: the order changed, or the row fell. Its rows are passed from its start.
+std::int32_t PictureOfPattern(std::uint32_t order) {
+  if (PatternsPlayed < 0 || order != PatternOrder || CurrentRow < PreviousRow) {
+    ++PatternsPlayed;
+    PatternOrder = order;
+    PreviousRow = 0;
+  }
+  return PatternsPlayed;
+}
+
+// A show that decodes near the turn keeps the picture on show and the next one.
+void DecodeNearTurn(std::int32_t index) {
+  if (!Show.DecodesNearTurn) return;
+  if (index > 0) Shown(ShowPictures[index - 1]).Release();
+  if (index + 1 < ShowPictureTotal()) Shown(ShowPictures[index + 1]).Prepare();
+}
+
+// The picture whose turn it is: the order's, or the pattern's in a show of one's own.
+std::int32_t PictureOfPosition(std::uint32_t order) {
+  if (!Show.PictureByPattern) return std::int32_t(order);
+  std::int32_t before = PatternsPlayed;
+  std::int32_t index = PictureOfPattern(order);
+  if (index != before) DecodeNearTurn(index);
+  return index;
+}
+
 // One frame of the timeline; true when the menu takes over from the next frame on.
 bool TimelineStep(std::uint32_t order) {
-  bool menuTakesOver = order >= ShowPictureCount;
+  std::int32_t index = PictureOfPosition(order);
+  bool menuTakesOver = index >= ShowPictureTotal();
   if (menuTakesOver) {
-    CurrentIndex = FirstMenuEntry;
+    CurrentIndex = Show.FirstMenuEntry;
   } else {
-    CurrentIndex = std::int32_t(order);
+    CurrentIndex = index;
     AskPatternRowsOnNewOrder(order);
     Picture& current = Shown(ShowPictures[CurrentIndex]);
     if (RowPassed(FadeInRow)) current.FadeIn();
     // Keeps the next picture's fades advancing; the current one overwrites its frame.
-    if (RowPassed(CueRow(NextPictureRow)) && CurrentIndex + 1 < ShowPictureCount) {
+    if (RowPassed(CueRow(NextPictureRow)) && CurrentIndex + 1 < ShowPictureTotal()) {
       Shown(ShowPictures[CurrentIndex + 1]).Render();
     }
     if (RowPassed(CueRow(FadeOutRow))) current.FadeOut();
@@ -61,13 +131,36 @@ bool TimelineStep(std::uint32_t order) {
   }
   if (KeyPressed(VK_SPACE)) {
     menuTakesOver = true;
-    CurrentIndex = FirstMenuEntry;
+    CurrentIndex = Show.FirstMenuEntry;
   }
-  if (menuTakesOver) ForgetPresses({VK_RETURN, VK_UP, VK_DOWN});  // made for the show, not the menu
+  if (menuTakesOver) {
+    ForgetMenuPresses();  // made for the show, not the menu
+    if (Show.DecodesNearTurn) ReleasePictures();
+  }
   return menuTakesOver;
 }
 
 }  // namespace
+
+bool PlaysDefaultLayout(const ShowFiles& files) {
+  if (files.Source == ShowFiles::Unlisted) return true;
+  if (files.Source != ShowFiles::Folder) return false;
+  auto isDefaultName = [](std::string_view name) {
+    return name == DataFileName(MenuPicturePath) ||
+           std::any_of(std::begin(ShowPicturePaths), std::end(ShowPicturePaths),
+                       [&](const char* path) { return name == DataFileName(path); });
+  };
+  return std::any_of(files.Pictures.begin(), files.Pictures.end(), [&](const std::string& path) {
+    std::string_view name = path;
+    return isDefaultName(name.substr(name.find_last_of("/\\") + 1));
+  });
+}
+
+std::int32_t ShowPictureTotal() { return std::int32_t(ShowPictures.size()); }
+
+void ReleasePictures() {
+  for (Picture* picture : ShowPictures) Shown(picture).Release();
+}
 
 Picture& Shown(Picture* slot) {
   if (slot) return *slot;
@@ -93,6 +186,9 @@ int RowPassed(std::uint32_t target) {
 
 int RunShow() {
   bool menuMode = false;
+  const ShowFiles& files = GetShowFiles();
+  Show = PlaysDefaultLayout(files) ? DefaultShowValues() : OwnShowValues(files);
+  PatternsPlayed = -1;
   if (!InitDisplay(" ", FrameWidth, FrameHeight)) return 1;
   LoadPictures();
   StartMusic();

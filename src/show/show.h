@@ -1,8 +1,11 @@
 // The show: start-up, the frame loop and the timeline that the music drives.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "picture/picture.h"
+#include "platform/additions.h"
 #include "show/show_data.h"
 
 // The rows of an order's pattern at which its picture's cues fall, for the default music's
@@ -12,7 +15,32 @@ constexpr std::uint32_t NextPictureRow = 48;
 constexpr std::uint32_t FadeOutRow = 106;
 constexpr std::uint32_t CuedPatternRows = 128;
 
-extern Picture* ShowPictures[ShowPictureCount];  // null where no memory was left for one
+// Where the menu's entries lie: entry FirstMenuEntry + k of the show is the k-th of the menu,
+// whose entries stand in columns of EntriesPerColumn rows, ColumnsPerPage columns a page; the
+// marker of the first entry of a column is at (FirstRow, its column), the next RowStep below.
+struct MenuLayout {
+  int FirstRow, RowStep, EntriesPerColumn;
+  int FirstColumn, ColumnStep, ColumnsPerPage;
+};
+
+// The show's values, set by start-up: for the default layout the constants of show_data.h, for a
+// show made of one's own photos from its files (the title and menu pages made for it).
+struct ShowValues {
+  std::vector<std::string> PicturePaths;  // in show order; "" for the title page the show makes
+  std::string MenuPicturePath;            // "" when the show makes its menu pages
+  std::string MusicPath;                  // "" for none: the silent stand-in's pace
+  std::string Title;                      // the title page's text
+  std::int32_t FirstMenuEntry, LastMenuEntry;
+  MenuLayout Menu;
+  // Each pattern played shows the next picture, however the module jumps or repeats; else (the
+  // default layout) the order is the picture.
+  bool PictureByPattern;
+  // Pictures are decoded ahead of their turn and let go after it; else all stay from start-up on.
+  bool DecodesNearTurn;
+};
+
+extern ShowValues Show;
+extern std::vector<Picture*> ShowPictures;  // one slot a picture; null where no memory was left for one
 extern Picture* MenuPicture;
 extern std::uint32_t MusicHandle;
 extern std::uint32_t StartTick;
@@ -21,6 +49,8 @@ extern std::uint32_t PreviousRow;
 extern std::int32_t CurrentIndex;  // the order's picture, then the menu's selection
 extern std::uint32_t PatternRows;        // rows of the current order's pattern, 0 when unknown
 extern std::int32_t PatternRowsOrder;    // the order that PatternRows was asked for; -1 before any
+extern std::int32_t PatternsPlayed;      // patterns begun since the music started, counting the first as 0
+extern std::uint32_t PatternOrder;       // the order of the pattern playing
 
 // Sets everything up and runs the frame loop; returns 1 when the display cannot be set up,
 // and otherwise never returns (the process ends from the window procedure).
@@ -32,5 +62,12 @@ int RowPassed(std::uint32_t target);
 std::uint32_t CueRow(std::uint32_t row);
 // ShowTime from the platform clock, as the frame loop and the menu's transitions take it.
 void UpdateShowTime();
+// Whether the show's files are the default layout's: a folder that holds any of its pictures by
+// name (or that could not be listed) plays it.
+bool PlaysDefaultLayout(const ShowFiles& files);
+// The number of pictures in the show.
+std::int32_t ShowPictureTotal();
+// The show of one's own lets every picture's pixels go when the menu takes over.
+void ReleasePictures();
 // The picture of a slot, or a black one for a slot left empty.
 Picture& Shown(Picture* slot);

@@ -39,3 +39,6 @@ constexpr int MarkerSize = 6;
 constexpr int MarkerReach = 3;  // rows and columns of the square before its point
 constexpr std::uint32_t MarkerColour = 0x00FFFFBF;
 constexpr int MarkerRow(int entry) { return 24 * entry + 20; }
+
+// The menu that a show of one's own photos makes for itself: its captions over this colour.
+constexpr std::uint32_t MadeMenuBackground = 0x101820;

@@ -96,6 +96,7 @@ int PrintValues() {
   std::printf("menu=%06x menu_file=%s marker=%06x\n", MenuColour, std::string(DataFileName(MenuPicturePath)).c_str(),
               MarkerColour);
   std::printf("marker_column=%d marker_reach=%d marker_size=%d\n", MarkerColumn, MarkerReach, MarkerSize);
+  std::printf("made_menu=%06x\n", MadeMenuBackground);
   for (int entry = FirstMenuEntry; entry <= LastMenuEntry; ++entry) std::printf("marker_row_%d=%d\n", entry, MarkerRow(entry));
   return 0;
 }

@@ -38,6 +38,25 @@ expect_enter_through_black "$picture_3" xdotool key Return
 xdotool key Escape
 expect_exit 0 "Escape"
 
+# A folder of one's own photos as the argument, as Explorer gives a folder dragged onto the .exe:
+# its title page, its first photo, and its own menu, whose first entry opens that photo again.
+mine="$work/my photos"
+mkdir -p "$mine"
+cp "$work/show/data/$picture_file_1" "$mine/1 first.jpg"
+cp "$work/show/data/$picture_file_2" "$mine/2 second.jpg"
+cp "$work/show/data/sulvane.mo3" "$mine/our tune.mo3"
+kill "$watch_pid" 2>/dev/null || true
+start_show -- "$(winepath -w "$mine")"
+"$kit" watch "$frame_log" &
+watch_pid=$!
+wait_until "$deadline_s" showed_after 0 "$second" || fail "the folder's first photo did not follow its title page"
+focus_show
+xdotool key space
+wait_until "$deadline_s" centre_is "$made_menu" || fail "Space did not open the folder's own menu"
+expect_enter_through_black "$second" xdotool key Return
+xdotool key Escape
+expect_exit 0 "Escape in the folder's show"
+
 # No display reachable: exit code 1. A new Wine server, so that no process keeps the screen.
 wineserver -k 2>/dev/null || true
 start_show DISPLAY="$(free_display)"

@@ -17,6 +17,7 @@
 #include "key_script.h"
 #include "media_out.h"
 #include "platform/window.h"
+#include "support/jpeg_fixtures.h"
 #include "support/module_fixtures.h"
 #include "platform/sound.h"
 #include "support/program_state.h"
@@ -491,6 +492,99 @@ TEST(Wav, FfmpegReadsEveryFrameOfBothForms) {
     EXPECT_EQ(read.size(), bytes) << limit;
     EXPECT_EQ(std::memcmp(read.data(), samples.data(), std::min<std::size_t>(read.size(), bytes)), 0) << limit;
   }
+}
+
+
+// ---- a show of one's own ----
+
+constexpr int OwnPhotos = 40;
+constexpr int PortraitPhoto = 7, BrokenPhoto = 13;
+
+int PhotoGrey(int photo) { return 20 + 5 * photo; }
+int LumaOfGrey(int grey) { return ((220 * grey + 128) >> 8) + 16; }
+
+// Forty photos in a folder, in three sizes, one a portrait by its Exif orientation and one not a
+// picture at all, with a module of five orders of 2.56 s that repeats.
+std::string OwnShowFolder() {
+  std::filesystem::path folder = ScratchFolder() / "Our Holiday";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (int photo = 1; photo <= OwnPhotos; ++photo) {
+    int width = photo % 3 == 0 ? 1600 : photo % 3 == 1 ? 640 : 320;
+    int height = width * 3 / 4;
+    Bytes jpeg = EncodeJpeg(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3, std::uint8_t(PhotoGrey(photo))));
+    if (photo == PortraitPhoto) jpeg = WithExifOrientation(jpeg, 6, false);
+    if (photo == BrokenPhoto) jpeg = Bytes(1000, 0x55);
+    WriteBytes((folder / ("photo " + std::to_string(photo) + ".jpg")).string(), jpeg);
+  }
+  WriteSong(TestSong(2, 125, {0, 0, 0, 0, 0}, {64}), (folder / "our tune.mo3").string());
+  return folder.string();
+}
+
+// The luma of the brightest pixel in a box of frame `frame`.
+int BrightestIn(const std::string& y4m, std::size_t frame, int left, int top, int right, int bottom) {
+  int brightest = 0;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) brightest = std::max(brightest, LumaAt(y4m, frame, x, y));
+  }
+  return brightest;
+}
+
+TEST(Capture, AShowOfOnesOwnPhotosPlaysEachInTurnAndItsMenuOpensAny) {
+  std::string folder = OwnShowFolder();
+  std::string video = ScratchPath("own.y4m"), trace = ScratchPath("own.csv");
+  // The menu takes over after 41 patterns (104.96 s); PageDown and Right reach entry 40.
+  Result result = Capture("--out " + video + " --fps 4 --duration 112 --trace " + trace + " --data '" + folder +
+                          "' --keys '106.5 pagedown; 107 right; 108 enter'");
+  ASSERT_EQ(result.exitCode, 0) << result.said;
+  std::string broken = "picshow: " + folder + "/photo " + std::to_string(BrokenPhoto) + ".jpg: ";
+  EXPECT_EQ(result.said.rfind(broken, 0), 0u) << result.said;
+  EXPECT_EQ(result.said.find("picshow: ", 1), std::string::npos) << "one line, for the broken photo: " << result.said;
+  std::vector<TraceRow> rows = ReadTrace(trace);
+  std::string y4m = ReadAll(video);
+
+  std::vector<std::string> order;
+  for (const TraceRow& row : rows) {
+    if (!row.picture.empty() && (order.empty() || order.back() != row.picture)) order.push_back(row.picture);
+  }
+  std::vector<std::string> expected;
+  for (int picture = 0; picture <= OwnPhotos; ++picture) expected.push_back(std::to_string(picture));
+  expected.insert(expected.end(), {"menu", std::to_string(OwnPhotos)});
+  EXPECT_EQ(order, expected) << "every photo in turn, once, past the module's repeats";
+
+  auto fullFrame = [&](const std::string& picture) {
+    auto found = std::find_if(rows.begin(), rows.end(), [&](const TraceRow& row) { return row.picture == picture && row.level == 256; });
+    return found == rows.end() ? std::size_t(0) : std::size_t(found->frame);
+  };
+  for (int photo = 1; photo <= OwnPhotos; ++photo) {
+    std::size_t frame = fullFrame(std::to_string(photo));
+    ASSERT_GT(frame, 0u) << "photo " << photo << " at full brightness";
+    int grey = photo == BrokenPhoto ? 0 : PhotoGrey(photo);
+    EXPECT_NEAR(LumaAt(y4m, frame, 320, 240), LumaOfGrey(grey), 2) << "photo " << photo;
+  }
+  EXPECT_EQ(LumaAt(y4m, fullFrame(std::to_string(PortraitPhoto)), 100, 240), 16) << "the portrait stands upright";
+  EXPECT_NEAR(LumaAt(y4m, fullFrame("1"), 100, 240), LumaOfGrey(PhotoGrey(1)), 2);
+
+  std::size_t title = fullFrame("0");
+  EXPECT_NEAR(LumaAt(y4m, title, 40, 40), LumaOfGrey(PhotoGrey(1) * 96 / 256), 2) << "the first photo, dimmed";
+  EXPECT_GT(BrightestIn(y4m, title, 160, 200, 480, 260), 200) << "the title over it";
+
+  std::size_t menu = fullFrame("menu");
+  const int markerLuma = ((66 * 255 + 129 * 255 + 25 * 191 + 128) >> 8) + 16;
+  EXPECT_EQ(LumaAt(y4m, menu, 24, 64), markerLuma) << "the marker on entry 1";
+  for (int entry = 0; entry < 32; ++entry) {
+    int row = 64 + 24 * (entry % 16), column = 24 + 320 * (entry / 16);
+    EXPECT_GT(BrightestIn(y4m, menu, column + 12, row - 8, column + 120, row + 6), 150) << "caption of entry " << entry + 1;
+    EXPECT_LT(BrightestIn(y4m, menu, column + 12, row + 9, column + 120, row + 11), 100) << "between entries";
+  }
+  std::size_t onLast = std::size_t(107.75 * 4);
+  EXPECT_EQ(LumaAt(y4m, onLast, 24, 64 + 24 * 7), markerLuma) << "entry 40, on the second page";
+  EXPECT_GT(BrightestIn(y4m, onLast, 36, 64 + 24 * 7 - 8, 200, 64 + 24 * 7 + 6), 150) << "its caption";
+  EXPECT_LT(BrightestIn(y4m, onLast, 36, 64 + 24 * 8 - 8, 200, 64 + 24 * 8 + 6), 100) << "and no entry after it";
+  std::size_t opened = rows.back().frame;
+  EXPECT_EQ(rows.back().picture, std::to_string(OwnPhotos)) << "Enter opens entry 40";
+  EXPECT_EQ(rows.back().level, 256u);
+  EXPECT_NEAR(LumaAt(y4m, opened, 320, 240), LumaOfGrey(PhotoGrey(OwnPhotos)), 2);
 }
 
 }  // namespace

@@ -138,6 +138,21 @@ TEST(DemoSet, WithoutForceAFolderWithAnyOfTheFilesGetsNone) {
   EXPECT_EQ(ReadFile(all.Path / title), std::vector<std::uint8_t>({'m', 'i', 'n', 'e'}));
 }
 
+TEST(DemoSet, AFolderOfAnotherShowGetsNoneEvenWithForce) {
+  for (const char* other : {"holiday 2.JPG", "tune.xm"}) {
+    TempFolder folder;
+    fs::create_directories(folder.Path);
+    WriteText(folder.Path / other, "mine");
+    WriteText(folder.Path / "titel.jpg", "mine");
+    for (bool force : {false, true}) {
+      demo::WriteReport report = demo::WriteDemoSet(folder.Path, force);
+      EXPECT_EQ(report.Error, folder.Path.string() + " holds pictures or a module of another show (" + other +
+                                  "): the default show is written only where no other is");
+      EXPECT_EQ(report.Written, 0);
+    }
+  }
+}
+
 TEST(DemoSet, AFolderThatCannotBeMadeIsReported) {
   TempFolder folder;
   fs::create_directories(folder.Path);

@@ -18,6 +18,7 @@
 #include "platform/command_line.h"
 #include "platform/headless.h"
 #include "platform/music.h"
+#include "platform/show_files.h"
 #include "show/menu.h"
 #include "show/show.h"
 #include "show/show_data.h"
@@ -37,9 +38,14 @@ const CommandLineSpec CaptureCommandLine{
                 {"duration", "SECONDS", "the length (default: until Escape or the music's first repeat)"},
                 {"keys", "SCRIPT", "timed keys, e.g. \"61.5 space; 63 down; 64 enter; 72 escape\""},
                 {"trace", "FILE.csv", "one row per frame (columns below)"},
-                DataFolderOption},
+                DataFolderOption,
+                MusicOption,
+                TitleOption},
     .Details =
-        "SCRIPT: a time in seconds and a key (space, enter, up, down, escape) per entry;\n"
+        "FOLDER: a folder of photos (JPEG, PNG) and a module, or the default show's files;\n"
+        "  PHOTO...: photos one by one, in show order.\n"
+        "SCRIPT: a time in seconds and a key (space, enter, up, down, left, right, pageup,\n"
+        "  pagedown, escape) per entry;\n"
         "  down:KEY and up:KEY hold and release a key.\n"
         "Without --duration and without a module, the capture lasts at most 120 s.\n"
         "A .y4m is uncompressed (4:2:0): 28 MB for each second at 60 fps (1.7 GB a minute); the\n"
@@ -51,6 +57,8 @@ const CommandLineSpec CaptureCommandLine{
         "Exit codes: 0 done, 1 the show could not start or the files not be written (one line\n"
         "says why, and none is left), 2 bad arguments, 129, 130 or 143 stopped by SIGHUP, Ctrl-C\n"
         "or SIGTERM (the file is still playable).\n",
+    .Operand = ShowOperand,
+    .OperandRepeats = true,
 };
 
 struct Options {
@@ -88,8 +96,14 @@ std::string CheckValues(const CommandLine& line, Options& options) {
   return "";
 }
 
-// The song's length up to its first repeat, or the silent show's when there is no module.
+// A show of one's own goes on past the music's repeats: its capture ends this long after its
+// menu has taken over.
+constexpr double SecondsOfOwnMenu = 5;
+
+// The song's length up to its first repeat, or the silent show's when there is no module; a show
+// of one's own, until its menu has been seen.
 double DefaultSeconds() {
+  if (!PlaysDefaultLayout(GetShowFiles())) return MaxSeconds;
   std::string error;
   MusicPlayer* player = MusicLoad(MusicPath, SampleRate, error);
   double seconds = player ? MusicSongSeconds(player) : SilentShowSeconds;
@@ -105,6 +119,7 @@ struct Capture {
   CaptureFile trace;  // open when asked for
   std::uint64_t framesWanted = 0;
   std::uint64_t framesWritten = 0;
+  bool untilOwnMenu = false;  // the default length of a show of one's own
   std::size_t nextKey = 0;
   std::uint64_t samplesWritten = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -138,7 +153,7 @@ void PressDueKeys(std::uint64_t nextFrame) {
 }
 
 int PictureNumber(const Picture* picture) {
-  for (int index = 0; index < ShowPictureCount; ++index) {
+  for (int index = 0; index < ShowPictureTotal(); ++index) {
     if (ShowPictures[index] == picture) return index;
   }
   return -1;
@@ -179,6 +194,11 @@ void ShowProgress(std::uint64_t frame, bool last) {
 void OnFrame(const HeadlessFrame& frame) {
   std::uint64_t index = std::uint64_t(frame.Index);
   WriteAudioSoFar();
+  if (TheCapture.untilOwnMenu && MenuFadeStarted) {
+    TheCapture.untilOwnMenu = false;
+    const FrameRate& rate = TheCapture.options.rate;
+    TheCapture.framesWanted = index + std::uint64_t(std::ceil(SecondsOfOwnMenu * rate.Numerator / rate.Denominator));
+  }
   if (index >= TheCapture.framesWanted || Interrupted) {
     TheCapture.ended = true;
     HeadlessStop();
@@ -252,7 +272,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg, or a closed stderr, shows as a failed write
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int number) { Interrupted = number; });
   CommandLine line = ReadCommandLine(CaptureCommandLine, argc, argv);
-  std::string folder = ShowDataFolder(CaptureCommandLine, line);
+  ShowRequest request = ShowRequestFrom(CaptureCommandLine, line);
   if (line.ExitCode >= 0) return ReplyToCommandLine(line);
   Options& options = TheCapture.options;
   std::string problem = CheckValues(line, options);
@@ -261,8 +281,15 @@ int main(int argc, char** argv) {
     return ReplyToCommandLine(RejectCommandLine(
         CaptureCommandLine, "ffmpeg is not installed: it writes .mp4 and .mkv; write a .y4m (with a .wav beside it) instead"));
   }
-  SetDataFolder(folder.c_str());
-  if (options.seconds == 0) options.seconds = DefaultSeconds();
+  std::string error;
+  if (!ChooseShow(request, error)) {
+    std::fprintf(stderr, "picshow-capture: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.seconds == 0) {
+    options.seconds = DefaultSeconds();
+    TheCapture.untilOwnMenu = !PlaysDefaultLayout(GetShowFiles());
+  }
   int exitCode = 1;
   bool kept = false;
   if (OpenFiles()) {

@@ -15,7 +15,8 @@ struct KeyName {
 
 constexpr KeyName KeyNames[] = {{"space", VK_SPACE}, {"enter", VK_RETURN}, {"return", VK_RETURN},
                                 {"up", VK_UP},       {"down", VK_DOWN},    {"escape", VK_ESCAPE},
-                                {"esc", VK_ESCAPE}};
+                                {"esc", VK_ESCAPE},  {"left", VK_LEFT},    {"right", VK_RIGHT},
+                                {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -1,5 +1,6 @@
 #include "demo_set.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "jpeg_writer.h"
 #include "mo3_writer.h"
 #include "pictures.h"
+#include "platform/show_files.h"
 #include "tune.h"
 
 namespace demo {
@@ -49,6 +51,18 @@ std::vector<std::uint8_t> MakeDemoFile(const std::string& name) {
   return {};
 }
 
+// The pictures and modules in `folder` that are not the set's own, in name order.
+std::vector<std::string> OtherShowFiles(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> others;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (IsShowFileName(name) && std::find(names.begin(), names.end(), name) == names.end()) others.push_back(name);
+  }
+  std::sort(others.begin(), others.end(), NaturalNameOrder);
+  return others;
+}
+
 WriteReport WriteDemoSet(const std::filesystem::path& folder, bool overwrite) {
   WriteReport report;
   std::error_code error;
@@ -58,6 +72,12 @@ WriteReport WriteDemoSet(const std::filesystem::path& folder, bool overwrite) {
     return report;
   }
   std::vector<std::string> names = DemoFileNames();
+  std::vector<std::string> others = OtherShowFiles(folder, names);
+  if (!others.empty()) {
+    report.Error = folder.string() + " holds pictures or a module of another show (" + others.front() +
+                   (others.size() > 1 ? ", ..." : "") + "): the default show is written only where no other is";
+    return report;
+  }
   if (!overwrite) {
     for (const std::string& name : names) {
       if (!std::filesystem::exists(folder / name)) report.Missing.push_back(name);

@@ -14,7 +14,7 @@ const CommandLineSpec DemoDataCommandLine{
                 {"force", "", "write the whole set over what is there"}},
     .Details = "Without --force it writes only into a folder that holds none of the show's files; of\n"
                "a folder with some of them it names the missing ones (they show black) and writes\n"
-               "nothing.\n",
+               "nothing. It never writes into a folder that holds other pictures or a module.\n",
 };
 
 std::string JoinNames(const std::vector<std::string>& names) {

@@ -105,13 +105,12 @@ std::string FolderProblem(const std::string& folder) {
   return "";
 }
 
-// A problem with a value that the program found, alone on its line (the usage would not help).
+}  // namespace
+
 void RejectValue(const CommandLineSpec& spec, CommandLine& line, const std::string& problem) {
   line.ExitCode = 2;
   line.Reply = std::string(spec.Program) + ": " + problem + "\n";
 }
-
-}  // namespace
 
 const CommandOption DataFolderOption{"data", "DIR", "the folder of the show's pictures and module (default: data)"};
 
@@ -131,10 +130,11 @@ CommandLine ReadCommandLine(const CommandLineSpec& spec, int argc, const char* c
     std::string_view argument = argv[index];
     if (argument == "-h") argument = "--help";
     if (!argument.starts_with("--")) {
-      if (spec.Operand.empty() || line.Operand || argument.starts_with("-")) {
+      bool another = !line.Operands.empty() && !spec.OperandRepeats;
+      if (spec.Operand.empty() || another || argument.starts_with("-")) {
         return RejectCommandLine(spec, "unexpected argument '" + std::string(argument) + "'");
       }
-      line.Operand = argument;
+      line.Operands.emplace_back(argument);
       continue;
     }
     std::size_t equals = argument.find('=');
@@ -179,11 +179,11 @@ std::string ProgramShowFolder() {
 
 std::string ShowDataFolder(const CommandLineSpec& spec, CommandLine& line) {
   if (line.ExitCode >= 0) return "";
-  if (line.Operand && line.Has(DataFolderOption.Name)) {
-    RejectValue(spec, line, "the data folder is named twice: '" + *line.Operand + "' and --data");
+  if (!line.Operands.empty() && line.Has(DataFolderOption.Name)) {
+    RejectValue(spec, line, "the data folder is named twice: '" + line.Operands.front() + "' and --data");
     return "";
   }
-  std::string folder = line.Operand ? *line.Operand : line.Value(DataFolderOption.Name);
+  std::string folder = !line.Operands.empty() ? line.Operands.front() : line.Value(DataFolderOption.Name);
   if (folder.empty()) {
     std::string installed = ProgramShowFolder();
     return IsFolder(DefaultDataFolder) || installed.empty() ? DefaultDataFolder : installed;

@@ -11,6 +11,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <atomic>
 #include <optional>
@@ -170,4 +171,12 @@ void MusicFree(MusicPlayer* player) {
   if (!player) return;
   openmpt_module_destroy(player->Module);
   delete player;
+}
+
+bool IsModuleName(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return openmpt_is_extension_supported(extension.c_str()) != 0;
 }

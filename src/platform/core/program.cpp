@@ -1,5 +1,6 @@
 // picshow's main, once for the drivers that run it (sdl/, web/, windows/): its command line,
 // the data folder, and the show's entry between the driver's start and end.
+#include <cstdio>
 #include <string>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -7,6 +8,7 @@
 
 #include "platform/additions.h"
 #include "platform/driver_program.h"
+#include "platform/show_files.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv) {
@@ -20,15 +22,20 @@ int main(int argc, char** argv) {
   CommandLineSpec spec{
       .Program = "picshow",
       .About = "A full-screen picture show with tracker music.",
-      .Options = {DataFolderOption},
+      .Options = {DataFolderOption, MusicOption, TitleOption},
       .Details = keys,
-      .Operand = "FOLDER",
+      .Operand = ShowOperand,
+      .OperandRepeats = true,
   };
   spec.Options.insert(spec.Options.end(), DriverOptions.begin(), DriverOptions.end());
   CommandLine options = ReadCommandLine(spec, argc, argv);
-  std::string folder = ShowDataFolder(spec, options);
+  ShowRequest request = ShowRequestFrom(spec, options);
   if (options.ExitCode >= 0) return ReplyToCommandLine(options);
-  SetDataFolder(folder.c_str());
+  std::string problem;
+  if (!ChooseShow(request, problem)) {
+    std::fprintf(stderr, "picshow: %s\n", problem.c_str());
+    return DriverEndProgram(1);
+  }
   if (!DriverStartProgram(options)) return DriverEndProgram(1);
   // The show reads none of WinMain's arguments; they are given as the system would give them.
   constexpr int ShowDefault = 10;  // SW_SHOWDEFAULT

@@ -1,0 +1,111 @@
+// Work on the other cores: a queue taken in the order the work was started, by one worker for
+// each core. Where there are no threads (the web page) the work runs when it is finished.
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/additions.h"
+
+namespace {
+
+struct Job {
+  std::uint64_t Ticket;
+  void (*Work)(void*);
+  void* Context;
+};
+
+#if defined(__EMSCRIPTEN__)
+constexpr bool HasThreads = false;
+#else
+constexpr bool HasThreads = true;
+#endif
+
+// Never destroyed: a worker may still be decoding while the process exits.
+struct Workers {
+  std::mutex Lock;
+  std::condition_variable Started;   // work was queued
+  std::condition_variable Finished;  // work was done
+  std::deque<Job> Queue;
+  std::deque<std::uint64_t> UnderWay;  // tickets that a worker is running
+  std::uint64_t LastTicket = 0;
+  bool WorkersStarted = false;
+};
+
+Workers& TheWorkers() {
+  static Workers& workers = *new Workers;
+  return workers;
+}
+
+bool IsUnderWay(const Workers& workers, std::uint64_t ticket) {
+  return std::find(workers.UnderWay.begin(), workers.UnderWay.end(), ticket) != workers.UnderWay.end();
+}
+
+// Takes `ticket` out of the queue; false when it is not (or no longer) queued.
+bool Unqueue(Workers& workers, std::uint64_t ticket, Job& job) {
+  auto found = std::find_if(workers.Queue.begin(), workers.Queue.end(), [&](const Job& each) { return each.Ticket == ticket; });
+  if (found == workers.Queue.end()) return false;
+  job = *found;
+  workers.Queue.erase(found);
+  return true;
+}
+
+void RunWorker() {
+  Workers& workers = TheWorkers();
+  std::unique_lock<std::mutex> lock(workers.Lock);
+  for (;;) {
+    workers.Started.wait(lock, [&] { return !workers.Queue.empty(); });
+    Job job = workers.Queue.front();
+    workers.Queue.pop_front();
+    workers.UnderWay.push_back(job.Ticket);
+    lock.unlock();
+    job.Work(job.Context);
+    lock.lock();
+    workers.UnderWay.erase(std::find(workers.UnderWay.begin(), workers.UnderWay.end(), job.Ticket));
+    workers.Finished.notify_all();
+  }
+}
+
+void StartWorkers(Workers& workers) {
+  if constexpr (HasThreads) {
+    if (workers.WorkersStarted) return;
+    workers.WorkersStarted = true;
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned each = 0; each < cores; ++each) std::thread(RunWorker).detach();
+  }
+}
+
+}  // namespace
+
+std::uint64_t StartWork(void (*work)(void* context), void* context) {
+  Workers& workers = TheWorkers();
+  std::lock_guard<std::mutex> lock(workers.Lock);
+  StartWorkers(workers);
+  std::uint64_t ticket = ++workers.LastTicket;
+  workers.Queue.push_back({ticket, work, context});
+  workers.Started.notify_one();
+  return ticket;
+}
+
+void FinishWork(std::uint64_t ticket) {
+  Workers& workers = TheWorkers();
+  std::unique_lock<std::mutex> lock(workers.Lock);
+  Job job{};
+  if (Unqueue(workers, ticket, job)) {  // no worker took it yet: this thread does it now
+    lock.unlock();
+    job.Work(job.Context);
+    return;
+  }
+  workers.Finished.wait(lock, [&] { return !IsUnderWay(workers, ticket); });
+}
+
+bool DropWork(std::uint64_t ticket) {
+  Workers& workers = TheWorkers();
+  std::unique_lock<std::mutex> lock(workers.Lock);
+  Job job{};
+  if (Unqueue(workers, ticket, job)) return true;
+  workers.Finished.wait(lock, [&] { return !IsUnderWay(workers, ticket); });
+  return false;
+}

@@ -1,0 +1,90 @@
+#include "show/pages.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/additions.h"
+#include "show/menu.h"
+
+std::int32_t MenuPageShown = -1;
+
+namespace {
+
+constexpr std::uint32_t TitleDimming = 96;  // the first photo under the title, in 256ths
+constexpr int TitleSize = 44;
+constexpr int TitleMargin = 32;
+constexpr std::uint32_t TextColour = 0xF0F0F0;
+constexpr std::uint32_t HeadingColour = MarkerColour;
+
+// The made menu: rows of the default menu's 24 pixels, captions right of the marker.
+constexpr int MenuTop = 64;
+constexpr int MenuRowStep = 24;
+constexpr int MenuBottomMargin = 40;  // room for the page line
+constexpr int MenuColumns = 2;
+constexpr int MenuMarginLeft = 24;
+constexpr int CaptionGap = 12;  // from the marker's point to its caption
+constexpr int CaptionSize = 16;
+constexpr int HeadingSize = 22;
+constexpr int HeadingBaseline = 36;
+constexpr int PageLineSize = 14;
+constexpr int TextDrop = 6;  // from the marker's row to the caption's baseline
+
+TextCanvas CanvasOf(Picture& picture) { return {picture.Pixels.data(), FrameWidth, FrameHeight, FrameWidth}; }
+
+int CentredLeft(const std::string& text, int size) { return std::max(0, (FrameWidth - TextLineWidth(text, size)) / 2); }
+
+// The largest size up to TitleSize at which the title fits the frame's width.
+int TitleSizeFor(const std::string& title) {
+  int size = TitleSize;
+  while (size > CaptionSize && TextLineWidth(title, size) > FrameWidth - 2 * TitleMargin) size -= 2;
+  return size;
+}
+
+}  // namespace
+
+MenuLayout OwnMenuLayout() {
+  int rows = (FrameHeight - MenuBottomMargin - MenuTop) / MenuRowStep + 1;
+  return {.FirstRow = MenuTop, .RowStep = MenuRowStep, .EntriesPerColumn = rows,
+          .FirstColumn = MenuMarginLeft, .ColumnStep = FrameWidth / MenuColumns, .ColumnsPerPage = MenuColumns};
+}
+
+void MakeTitlePage() {
+  Picture* title = ShowPictures[0];
+  if (!title) return;
+  if (ShowPictureTotal() > 1) {
+    Picture& first = Shown(ShowPictures[1]);
+    first.Prepare();
+    ScalePixels(first.Pixels.data(), title->Pixels.data(), FramePixelCount, TitleDimming);
+  }
+  int size = TitleSizeFor(Show.Title);
+  DrawTextLine(CanvasOf(*title), CentredLeft(Show.Title, size), FrameHeight / 2 + size / 3,
+               FrameWidth - 2 * TitleMargin, size, TextColour, Show.Title);
+  title->Repainted();
+}
+
+void ShowMenuPage(int page) {
+  if (page == MenuPageShown || !MenuPicture) return;
+  MenuPageShown = page;
+  std::uint32_t* pixels = MenuPicture->Pixels.data();
+  std::fill_n(pixels, FramePixelCount, MadeMenuBackground);
+  TextCanvas canvas = CanvasOf(*MenuPicture);
+  const MenuLayout& menu = Show.Menu;
+  DrawTextLine(canvas, MenuMarginLeft, HeadingBaseline, FrameWidth - 2 * MenuMarginLeft, HeadingSize, HeadingColour,
+               Show.Title);
+  int perPage = menu.EntriesPerColumn * menu.ColumnsPerPage;
+  std::int32_t first = Show.FirstMenuEntry + page * perPage;
+  std::int32_t last = std::min(Show.LastMenuEntry, first + perPage - 1);
+  int captionWidth = menu.ColumnStep - CaptionGap - MenuMarginLeft;
+  for (std::int32_t entry = first; entry <= last; ++entry) {
+    MarkerPoint point = MarkerPointOf(entry);
+    std::string caption = GetPictureCaption(Show.PicturePaths[std::size_t(entry)].c_str());
+    DrawTextLine(canvas, point.Column + CaptionGap, point.Row + TextDrop, captionWidth, CaptionSize, TextColour, caption);
+  }
+  int pages = (Show.LastMenuEntry - Show.FirstMenuEntry) / perPage + 1;
+  if (pages > 1) {
+    std::string line = "page " + std::to_string(page + 1) + " of " + std::to_string(pages);
+    DrawTextLine(canvas, FrameWidth - MenuMarginLeft - TextLineWidth(line, PageLineSize), FrameHeight - 14,
+                 FrameWidth, PageLineSize, TextColour, line);
+  }
+  MenuPicture->Repainted();
+}

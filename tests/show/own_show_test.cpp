@@ -1,0 +1,142 @@
+// A show made of one's own photos: pictures by patterns played, its made pages and its menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/show_files.h"
+#include "platform/sound.h"
+#include "show/menu.h"
+#include "show/pages.h"
+#include "show/show.h"
+#include "support/jpeg_fixtures.h"
+#include "support/program_state.h"
+#include "scratch_folder.h"
+
+namespace {
+
+// `count` photos, photo i (from 1) grey at 4 i + 40, and the show made of them without a module.
+class OwnShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnterShowFolder();
+    ShowFiles files{.Source = ShowFiles::Photos, .Pictures = {}, .Music = "", .Title = "Holiday"};
+    for (int index = 1; index <= 40; ++index) {
+      std::string path = ScratchPath("photo " + std::to_string(index) + ".jpg");
+      WriteBytes(path, EncodeJpeg(64, 48, std::vector<std::uint8_t>(64 * 48, std::uint8_t(4 * index + 40)), {.Channels = 1}));
+      files.Pictures.push_back(path);
+    }
+    SetShowFiles(files);
+  }
+  void TearDown() override { SetShowFiles({}); }
+
+  // Runs over `positions`, one a frame, noting the picture index of each frame.
+  std::vector<std::int32_t> IndexesOver(const std::vector<std::uint32_t>& positions) {
+    std::vector<std::int32_t> indexes;
+    ResetAll({.Positions = positions, .OnFlip = [&](const HeadlessFrame& frame) {
+                indexes.push_back(CurrentIndex);
+                if (frame.Index + 1 >= int(positions.size())) HeadlessStop();
+              }});
+    RunProgram();
+    return indexes;
+  }
+};
+
+std::uint32_t Grey(int photo) { return 0x010101u * std::uint32_t(4 * photo + 40); }
+
+// A module of two orders that repeats, and a jump back in the middle of a pattern: each new
+// pattern is the next picture, once, and its fade-in starts from its first rows.
+TEST_F(OwnShow, EachPatternPlayedIsTheNextPicture) {
+  std::vector<std::uint32_t> positions;
+  auto play = [&](std::uint32_t order, std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t row = from; row < to; row += 4) positions.push_back(PackedPosition(order, row));
+  };
+  play(0, 0, 128);
+  play(1, 0, 128);
+  play(0, 0, 128);   // the module repeats
+  play(1, 0, 60);
+  play(0, 70, 128);  // a jump into the middle of order 0: no fall of the row
+  play(0, 0, 8);     // the same order again from its start
+  std::vector<std::int32_t> indexes = IndexesOver(positions);
+  std::vector<std::int32_t> seen;
+  std::unique_copy(indexes.begin(), indexes.end(), std::back_inserter(seen));
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(ShowPictures[4]->FadeInActive, 1u) << "the jumped-to pattern fades in";
+}
+
+// Only the pictures near their turn keep their pixels; the title page shows the first photo
+// dimmed under the title.
+TEST_F(OwnShow, OnlyPicturesNearTheirTurnAreDecoded) {
+  std::vector<std::uint32_t> positions;
+  for (std::uint32_t order = 0; order < 6; ++order) positions.push_back(PackedPosition(order, 0));
+  IndexesOver(positions);
+  ASSERT_EQ(ShowPictureTotal(), 41);
+  std::vector<int> held;
+  for (int index = 0; index < 41; ++index) {
+    if (ShowPictures[index]->Pixels.Held()) held.push_back(index);
+  }
+  EXPECT_EQ(held, (std::vector<int>{0, 5, 6})) << "the title page, the photo on show and the next one";
+  constexpr int Centre = FrameHeight / 2 * FrameWidth + FrameWidth / 2;
+  EXPECT_EQ(ShowPictures[0]->Pixels[Centre], (Grey(1) & 0xFF) * 96 / 256 * 0x010101u) << "the dimmed first photo";
+  EXPECT_EQ(ShowPictures[6]->Pixels[Centre], Grey(6));
+}
+
+// Up and Down step an entry, Left and Right a column, PageUp and PageDown a page; every entry
+// can be reached, and the marker stands where its page shows it.
+TEST_F(OwnShow, TheMenuReachesEveryEntry) {
+  std::vector<std::pair<int, int>> keys = {{10, VK_NEXT}, {20, VK_RIGHT}, {30, VK_NEXT}, {40, VK_UP},
+                                           {50, VK_PRIOR}, {60, VK_LEFT}, {70, VK_LEFT}, {80, VK_DOWN}};
+  std::vector<std::int32_t> afterKey;
+  std::vector<int> pages;
+  ResetAll({.Positions = {PackedPosition(0, 0)}, .OnFlip = [&](const HeadlessFrame& frame) {
+              if (frame.Index == 0) HeadlessPressKey(VK_SPACE);
+              for (auto [at, key] : keys) {
+                if (frame.Index == at) HeadlessPressKey(key);
+                if (frame.Index == at + 2) afterKey.push_back(CurrentIndex);
+              }
+              if (frame.Index == 2 || frame.Index == 32) pages.push_back(MenuPageShown);
+              if (frame.Index == 90) HeadlessStop();
+            }});
+  RunProgram();
+  const MenuLayout& menu = Show.Menu;
+  int perPage = menu.EntriesPerColumn * menu.ColumnsPerPage;
+  ASSERT_LT(perPage, 40) << "more than one page";
+  std::int32_t second = 1 + perPage;
+  EXPECT_EQ(afterKey, (std::vector<std::int32_t>{second, 40, 40, 39, 39 - perPage, 1, 1, 2}));
+  EXPECT_EQ(pages, (std::vector<int>{0, 1}));
+  MarkerPoint last = MarkerPointOf(40);
+  EXPECT_EQ(last.Row, menu.FirstRow + menu.RowStep * ((40 - second) % menu.EntriesPerColumn));
+  EXPECT_LE(MarkerPointOf(1 + menu.EntriesPerColumn - 1).Row + MarkerReach, FrameHeight);
+  EXPECT_LE(MarkerPointOf(perPage).Column + MarkerReach, FrameWidth);
+}
+
+TEST(DefaultLayout, AFolderWithAnyOfItsPicturesPlaysIt) {
+  struct {
+    ShowFiles::Kind source;
+    std::vector<std::string> pictures;
+    bool plays;
+  } cases[] = {
+      {ShowFiles::Unlisted, {}, true},
+      {ShowFiles::Folder, {"show/a.jpg", "show/titel.jpg"}, true},
+      {ShowFiles::Folder, {"menu.jpg"}, true},
+      {ShowFiles::Folder, {"show/holiday.jpg", "show/menu.jpg.png"}, false},
+      {ShowFiles::Photos, {"show/titel.jpg"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaysDefaultLayout({.Source = c.source, .Pictures = c.pictures, .Music = "", .Title = ""}), c.plays)
+        << c.pictures.size();
+  }
+}
+
+// The default layout's show never asks for the keys that only a larger menu needs.
+TEST(DefaultMenu, AsksForNoOtherKeys) {
+  EnterShowFolder();
+  ResetAll({.Positions = {PackedPosition(13, 0)}, .OnFlip = [](const HeadlessFrame& frame) {
+              if (frame.Index == 5) HeadlessStop();
+            }, .RecordCalls = true});
+  RunProgram();
+  for (int key : {VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT}) {
+    EXPECT_TRUE(CallsStartingWith({CallText(PlatformCall::GetAsyncKeyState, Hex{std::uint32_t(key)})}).empty()) << key;
+  }
+}
+
+}  // namespace
