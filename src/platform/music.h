@@ -22,6 +22,8 @@ std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame);
 // The number of rows of the pattern at `order` in the order list; 0 for an order past its end.
 // Known from loading on, so any thread may ask.
 std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order);
+// Whether the module's file is cut short, so that it plays only in part; known from loading on.
+bool MusicTruncated(const MusicPlayer* player);
 // The song's length in seconds from its start to where it first repeats (libopenmpt's estimate).
 double MusicSongSeconds(MusicPlayer* player);
 void MusicFree(MusicPlayer* player);

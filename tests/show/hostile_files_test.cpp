@@ -215,6 +215,8 @@ std::vector<HostileCase> Cases() {
       {"folder as module", MusicPath, Folder, 1, "is a folder, not a file", false},
       {"FIFO as module", MusicPath, Fifo, 1, "is a FIFO (named pipe), not a file", false},
       {"module cut short", MusicPath, Content(Prefix(GoodModule(), GoodModule().size() / 3)), 1, "", false},
+      {"module cut in its sample", MusicPath, Content(Prefix(GoodModule(), GoodModule().size() - 100)), 1,
+       "is truncated, plays in part", false},
       {"garbled module", MusicPath, Content(Garbled(GoodModule())), 1, "", false},
       {"module over the limit of 256 MB", MusicPath, Sparse(256'000'001), 1, "too large", false},
       {"one-order module", MusicPath, Content([] {

@@ -384,7 +384,9 @@ TEST(CaptureFaults, AFullDiskStopsTheCaptureAtOnceWithTheReasonAndNoFile) {
         "exit $code\n";
     std::vector<std::string> arguments = {"unshare", "--mount", "--propagation", "private", "sh", "-c", script,
                                           "sh",      disk,      listing};
-    for (const std::string& argument : CaptureArguments(disk + "/out" + extension, folder)) arguments.push_back(argument);
+    for (const std::string& argument : CaptureArguments(disk + "/out" + extension, folder)) {
+      arguments.push_back(argument);
+    }
     Result result = Running(arguments).Finish();
     if (result.exitCode == 77) GTEST_SKIP() << "no tmpfs can be mounted here (that takes root): " << result.said;
     EXPECT_EQ(result.exitCode, 1) << result.said;
@@ -422,7 +424,8 @@ TEST(CaptureFaults, ASignalStopsTheCaptureWithAPlayableFile) {
     Result result = capture.Finish();
     EXPECT_EQ(result.exitCode, 128 + signal) << result.said;
     std::string probe = ScratchPath("probe.txt");
-    std::system(("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + video + " > " + probe).c_str());
+    std::string command = "ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + video;
+    std::system((command + " > " + probe).c_str());
     double videoSeconds = 0, audioSeconds = 0;
     std::sscanf(ReadAll(probe).c_str(), "video,%lf\naudio,%lf", &videoSeconds, &audioSeconds);
     EXPECT_GE(videoSeconds, 1.0) << ReadAll(probe);

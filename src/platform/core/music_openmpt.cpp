@@ -14,6 +14,7 @@
 #include <cctype>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct MusicPlayer {
   openmpt_module* Module = nullptr;
   int Rate = 0;
   std::vector<std::uint32_t> PatternRows;  // by order, read when loading
+  bool Truncated = false;
   // Audio thread only.
   std::uint64_t RenderedFrames = 0;
   std::uint32_t RenderedPosition = 0;
@@ -77,6 +79,59 @@ std::uint32_t CurrentPosition(openmpt_module* module) {
                         std::uint32_t(openmpt_module_get_current_row(module)));
 }
 
+// A module's bytes as a stream that says it holds TruncationProbeSlack bytes more, all zero.
+// When the last read that begins in the file goes on past its end, the loader wanted data that
+// the file does not have: the file is cut short. Reads that begin after the end are loaders
+// looking for optional data (or a packer's trailer, which the slack holds), and format probes
+// that read a header's worth from a small file are followed by the loader's own reads.
+struct TruncationProbe {
+  const std::vector<unsigned char>* Bytes = nullptr;
+  std::int64_t Position = 0;
+  bool LastReadCrossedTheEnd = false;
+};
+
+constexpr std::int64_t TruncationProbeSlack = 1024;
+
+std::int64_t ProbeLength(const TruncationProbe& probe) {
+  return std::int64_t(probe.Bytes->size()) + TruncationProbeSlack;
+}
+
+std::size_t ProbeRead(void* stream, void* destination, std::size_t count) {
+  auto& probe = *static_cast<TruncationProbe*>(stream);
+  std::int64_t real = std::int64_t(probe.Bytes->size());
+  std::int64_t end = std::min(probe.Position + std::int64_t(count), ProbeLength(probe));
+  if (end <= probe.Position) return 0;
+  std::int64_t fromFile = std::clamp<std::int64_t>(real - probe.Position, 0, end - probe.Position);
+  if (fromFile > 0) std::memcpy(destination, probe.Bytes->data() + probe.Position, std::size_t(fromFile));
+  std::memset(static_cast<unsigned char*>(destination) + fromFile, 0, std::size_t(end - probe.Position - fromFile));
+  if (probe.Position < real) probe.LastReadCrossedTheEnd = end > real;
+  std::size_t read = std::size_t(end - probe.Position);
+  probe.Position = end;
+  return read;
+}
+
+int ProbeSeek(void* stream, std::int64_t offset, int whence) {
+  auto& probe = *static_cast<TruncationProbe*>(stream);
+  std::int64_t base = whence == OPENMPT_STREAM_SEEK_SET   ? 0
+                      : whence == OPENMPT_STREAM_SEEK_CUR ? probe.Position
+                                                          : ProbeLength(probe);
+  if (base + offset < 0) return -1;
+  probe.Position = base + offset;
+  return 0;
+}
+
+std::int64_t ProbeTell(void* stream) { return static_cast<TruncationProbe*>(stream)->Position; }
+
+// Whether the module in `bytes` is cut short: libopenmpt loads such a module without a word,
+// with silence for what is missing, so it is loaded once more from a stream that claims more.
+bool IsTruncated(const std::vector<unsigned char>& bytes) {
+  TruncationProbe probe{.Bytes = &bytes};
+  const openmpt_module_initial_ctl quick[] = {{"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
+  openmpt_module_destroy(openmpt_module_create2({ProbeRead, ProbeSeek, ProbeTell}, &probe, openmpt_log_func_silent,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, quick));
+  return probe.LastReadCrossedTheEnd;
+}
+
 }  // namespace
 
 MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
@@ -94,6 +149,7 @@ MusicPlayer* MusicLoad(const char* path, int rate, std::string& error) {
   auto* player = new MusicPlayer;
   player->Module = module;
   player->Rate = rate;
+  player->Truncated = IsTruncated(bytes);
   for (std::int32_t order = 0; order < openmpt_module_get_num_orders(module); ++order) {
     std::int32_t pattern = openmpt_module_get_order_pattern(module, order);
     player->PatternRows.push_back(std::uint32_t(std::max(0, openmpt_module_get_pattern_num_rows(module, pattern))));
@@ -164,6 +220,8 @@ std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame) {
 std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order) {
   return order < player->PatternRows.size() ? player->PatternRows[order] : 0;
 }
+
+bool MusicTruncated(const MusicPlayer* player) { return player->Truncated; }
 
 double MusicSongSeconds(MusicPlayer* player) { return openmpt_module_get_duration_seconds(player->Module); }
 

@@ -314,6 +314,9 @@ std::uint32_t BASS_MusicLoad(int memory, const char* file, std::uint64_t offset,
     library.StandIn = true;
     return 0;
   }
+  if (MusicTruncated(library.Player)) {
+    std::fprintf(stderr, "picshow: %s is truncated, plays in part\n", DataFilePath(file).c_str());
+  }
   return TheMusicHandle;
 }
 
