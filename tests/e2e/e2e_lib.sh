@@ -33,18 +33,7 @@ fail() {
   exit 1
 }
 
-now_ms() { date +%s%3N; }
-
-# Polls `condition` (a command) until it succeeds or `seconds` pass.
-wait_until() {
-  local seconds=$1 deadline
-  shift
-  deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.02
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_until.sh"
 
 channel() { echo $((16#${1:$2:2})); }
 
