@@ -14,6 +14,11 @@ struct CommandOption {
   bool Required = false;
 };
 
+struct ExitCodeHelp {
+  int Code;
+  std::string_view Meaning;  // one line
+};
+
 struct CommandLineSpec {
   std::string_view Program;
   std::string_view About;     // --help's first line after the usage
@@ -21,6 +26,7 @@ struct CommandLineSpec {
   std::string_view Details;   // --help's text after the options
   std::string_view Operand = {};  // the name of the one argument without dashes, e.g. "FOLDER"; empty: none
   bool OperandRepeats = false;     // the operand may be given more than once
+  std::vector<ExitCodeHelp> ExitCodes = {};  // --help's last list; the man pages and README say the same
 };
 
 struct CommandLine {
@@ -36,7 +42,7 @@ struct CommandLine {
   }
 };
 
-// --data DIR, the same in every program: the folder that holds the show's files.
+// --data DIR, the same in the programs that play the show: the folder that holds its files.
 extern const CommandOption DataFolderOption;
 
 // The program's version, "1.2.3", from the build.

@@ -37,7 +37,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndEndWithZero) {
   EXPECT_EQ(help.ExitCode, 0) << "no required option asked for";
   EXPECT_EQ(help.Reply.rfind("usage: tool --out FILE [--fast] [--data DIR] [--help] [--version]\nDoes things.\n", 0), 0u)
       << help.Reply;
-  EXPECT_NE(help.Reply.find("\n  --out FILE  where\n  --fast      hurry\n  --data DIR  the folder"), std::string::npos)
+  EXPECT_NE(help.Reply.find("\n  --out FILE  where\n  --fast      hurry\n  --data DIR  the show's folder"), std::string::npos)
       << help.Reply;
   EXPECT_NE(help.Reply.find("\nMore words.\n"), std::string::npos);
   CommandLine version = Read({"--version"});

@@ -53,10 +53,13 @@ const CommandLineSpec CaptureCommandLine{
         "The trace's columns: frame (from 0), time_ms (the frame's time in milliseconds),\n"
         "  show_time (the show's clock in milliseconds), order and row (the music heard),\n"
         "  menu (1 once the menu has taken over, else 0), picture (the one drawn: 0-12, menu,\n"
-        "  or empty for none), level (its brightness in 256ths).\n"
-        "Exit codes: 0 done, 1 the show could not start or the files not be written (one line\n"
-        "says why, and none is left), 2 bad arguments, 129, 130 or 143 stopped by SIGHUP, Ctrl-C\n"
-        "or SIGTERM (the file is still playable).\n",
+        "  or empty for none), level (its brightness in 256ths).\n",
+    .ExitCodes = {{0, "done"},
+                  {1, "the show could not start, or the files not be written (one line says why)"},
+                  {2, "bad arguments, or a data folder that is not one"},
+                  {129, "stopped by SIGHUP (the file is still playable)"},
+                  {130, "stopped by Ctrl-C (the file is still playable)"},
+                  {143, "stopped by SIGTERM (the file is still playable)"}},
     .Operand = ShowOperand,
     .OperandRepeats = true,
 };

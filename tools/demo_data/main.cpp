@@ -10,11 +10,12 @@ namespace {
 const CommandLineSpec DemoDataCommandLine{
     .Program = "picshow-demo-data",
     .About = "Writes picshow's default show (fourteen pictures and a module) into the data folder.",
-    .Options = {DataFolderOption,
+    .Options = {{"data", "DIR", "the folder to write the show into (default: data)"},
                 {"force", "", "write the whole set over what is there"}},
     .Details = "Without --force it writes only into a folder that holds none of the show's files; of\n"
                "a folder with some of them it names the missing ones (they show black) and writes\n"
                "nothing. It never writes into a folder that holds other pictures or a module.\n",
+    .ExitCodes = {{0, "written, or nothing to write"}, {1, "the folder could not be written"}, {2, "bad arguments"}},
 };
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -28,7 +29,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 int main(int argc, char** argv) {
   CommandLine line = ReadCommandLine(DemoDataCommandLine, argc, argv);
   if (line.ExitCode >= 0) return ReplyToCommandLine(line);
-  std::string folder = line.Value(DataFolderOption.Name, DefaultDataFolder);
+  std::string folder = line.Value("data", DefaultDataFolder);
   demo::WriteReport report = demo::WriteDemoSet(folder, line.Has("force"));
   if (!report.Error.empty()) {
     std::fprintf(stderr, "picshow-demo-data: %s\n", report.Error.c_str());

@@ -69,6 +69,11 @@ std::string Help(const CommandLineSpec& spec) {
     text += "  " + name + std::string(width + 2 - name.size(), ' ') + std::string(option.Help) + "\n";
   }
   if (!spec.Details.empty()) text.append("\n").append(spec.Details);
+  if (!spec.ExitCodes.empty()) text += "\nExit codes:\n";
+  for (const ExitCodeHelp& exit : spec.ExitCodes) {
+    std::string code = std::to_string(exit.Code);
+    text += "  " + code + std::string(5 - code.size(), ' ') + std::string(exit.Meaning) + "\n";
+  }
   return text;
 }
 
@@ -112,7 +117,7 @@ void RejectValue(const CommandLineSpec& spec, CommandLine& line, const std::stri
   line.Reply = std::string(spec.Program) + ": " + problem + "\n";
 }
 
-const CommandOption DataFolderOption{"data", "DIR", "the folder of the show's pictures and module (default: data)"};
+const CommandOption DataFolderOption{"data", "DIR", "the show's folder (default: data, else the installed show)"};
 
 std::string_view PicshowVersion() { return PICSHOW_VERSION; }
 

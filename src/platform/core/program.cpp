@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       .Details = keys,
       .Operand = ShowOperand,
       .OperandRepeats = true,
+      .ExitCodes = {{0, "you quit: Escape, closing the window, SIGINT or SIGTERM"},
+                    {1, "the display could not be set up"},
+                    {2, "a bad command line, or a data folder that is not one"},
+                    {3, "the display went away under the running show"}},
   };
   spec.Options.insert(spec.Options.end(), DriverOptions.begin(), DriverOptions.end());
   CommandLine options = ReadCommandLine(spec, argc, argv);
