@@ -57,18 +57,20 @@ wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The shows: a visible window while the screen's centre is not black is a show that has drawn
-# a picture; it gets Escape until it is gone, and counts once.
+# a picture; it gets Escape until it is gone, and its process counts once.
 shows=$work/shows
 : >"$shows"
 watch_shows() {
-  local window centre
+  local window centre pid
   while true; do
     for window in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | awk '/= [0-9]+$/ { print $3 }')
+      [ -n "$pid" ] || continue
       xwd -root -silent >"$work/shot.xwd" 2>/dev/null || continue
       centre=$("$kit" pixels "$work/shot.xwd" 320 240 2>/dev/null) || continue
       [ -n "$centre" ] && [ "$centre" != 000000 ] || continue
       timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key Escape 2>/dev/null
-      grep -q "^$window " "$shows" || echo "$window $centre" >>"$shows"
+      grep -q "^$pid " "$shows" || echo "$pid $centre" >>"$shows"
     done
     sleep 0.2
   done
