@@ -155,13 +155,14 @@ menu_with_marker_at() { centre_is "$menu" && marker_at "$1"; }
 
 # ---- running the show ----
 
-# start_show [NAME=VALUE...] [-- ARGUMENTS...]: picshow with that environment and arguments.
+# start_show [NAME=VALUE...] [-- ARGUMENTS...]: picshow with that environment and arguments, in
+# the folder `show_folder` ($work/show, with the test data in data/, unless set).
 start_show() {
   local environment=() arguments=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
   [ $# -gt 0 ] && shift && arguments=("$@")
   rm -f "$work/show.err" "$frame_log"
-  (cd "$work/show" && exec env PICSHOW_FRAME_LOG="$frame_log" "${environment[@]}" "${launcher[@]}" "$picshow" "${arguments[@]}" \
+  (cd "${show_folder:-$work/show}" && exec env PICSHOW_FRAME_LOG="$frame_log" "${environment[@]}" "${launcher[@]}" "$picshow" "${arguments[@]}" \
     2>"$work/show.err") &
   show_pid=$!
 }
