@@ -62,6 +62,7 @@ shows=$work/shows
 : >"$shows"
 watch_shows() {
   local window centre pid
+  set +e +o pipefail  # a window that goes away mid-look is no failure
   while true; do
     for window in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
       pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | awk '/= [0-9]+$/ { print $3 }')
