@@ -57,21 +57,30 @@ wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The shows: a visible window while the screen's centre is not black is a show that has drawn
-# a picture; it gets Escape until it is gone, and its process counts once.
+# a picture. It counts once, and gets Escape while it has the focus until its process is gone,
+# so that no key reaches a show that starts after it.
 shows=$work/shows
 : >"$shows"
+end_show() {
+  local window=$1 pid=$2 deadline=$(($(now_ms) + 60000))
+  while kill -0 "$pid" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
+    timeout 2 xdotool windowfocus --sync "$window" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && xdotool key Escape 2>/dev/null
+    sleep 0.5
+  done
+}
 watch_shows() {
   local window centre pid
   set +e +o pipefail  # a window that goes away mid-look is no failure
   while true; do
     for window in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
       pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | awk '/= [0-9]+$/ { print $3 }')
-      [ -n "$pid" ] || continue
+      [ -n "$pid" ] && ! grep -q "^$pid " "$shows" || continue
       xwd -root -silent >"$work/shot.xwd" 2>/dev/null || continue
       centre=$("$kit" pixels "$work/shot.xwd" 320 240 2>/dev/null) || continue
       [ -n "$centre" ] && [ "$centre" != 000000 ] || continue
-      timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key Escape 2>/dev/null
-      grep -q "^$pid " "$shows" || echo "$pid $centre" >>"$shows"
+      echo "$pid $centre" >>"$shows"
+      end_show "$window" "$pid"
     done
     sleep 0.2
   done
