@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every command block of the README, as written and in order, in a fresh clone of the
-# repository: what a new user types. The system's /usr, /etc and /var, /tmp and the home
-# folder are overlaid in a mount namespace of the test's own, so `sudo make install`, ~/myshow
+# repository: what a new user types. The system's /usr, /etc and /var and the home folder
+# are overlaid in a mount namespace of the test's own, so `sudo make install`, ~/myshow
 # and the rest really happen while the machine keeps none of it. A virtual X screen shows the
 # shows; each show that starts is watched until it draws a picture, then ended with Escape, as a
 # person would. A block may be marked just before it:
@@ -26,7 +26,8 @@ if [ "${README_TEST_INSIDE:-}" != 1 ]; then
   exit
 fi
 
-for tree in /usr /etc /var /tmp "$HOME"; do
+# Not /tmp: the X servers' lock files there keep two of them off one display number.
+for tree in /usr /etc /var "$HOME"; do
   layer=$scratch/layers$tree
   mkdir -p "$layer/upper" "$layer/work"
   mount -t overlay overlay -o "lowerdir=$tree,upperdir=$layer/upper,workdir=$layer/work" "$tree" ||
