@@ -126,15 +126,15 @@ run_block() {
       local check=${mark#until stopped: } last first
       last=$(grep -v '^\s*$' <<<"$text" | tail -n1)
       first=$(head -n -1 <<<"$(grep -v '^\s*$' <<<"$text")")
-      [ -z "$first" ] || bash -euo pipefail -c "$first" >"$log" 2>&1 || fail "the block failed"
-      setsid bash -c "$last" >"$log" 2>&1 &
+      [ -z "$first" ] || bash -euo pipefail -c "$first" </dev/null >"$log" 2>&1 || fail "the block failed"
+      setsid bash -c "$last" </dev/null >"$log" 2>&1 &
       local runner=$!
       wait_until 600 "$check" || { kill -INT -- -"$runner" 2>/dev/null; fail "'$last' did not pass $check"; }
       kill -INT -- -"$runner" 2>/dev/null
       wait_until 30 eval '! kill -0 '"$runner"' 2>/dev/null' || kill -KILL -- -"$runner" 2>/dev/null
       wait "$runner" 2>/dev/null || true
       ;;
-    *) bash -euo pipefail -c "$text" >"$log" 2>&1 || fail "the block failed" ;;
+    *) bash -euo pipefail -c "$text" </dev/null >"$log" 2>&1 || fail "the block failed" ;;
   esac
   [ $(($(wc -l <"$shows") - before)) -eq "$expected" ] ||
     fail "the block started $expected shows; $(($(wc -l <"$shows") - before)) drew a picture and were ended"
@@ -142,7 +142,7 @@ run_block() {
 }
 
 mark="" text=""
-while IFS= read -r line; do
+while IFS= read -r -u 3 line; do
   if [ "$line" = END ]; then
     run_block "$mark" "$text"
     mark="" text=""
@@ -150,5 +150,5 @@ while IFS= read -r line; do
     mark=${line%%$'\t'*}
     text+="${line#*$'\t'}"$'\n'
   fi
-done <"$work/blocks"
+done 3<"$work/blocks"
 echo "readme: every block ran as written"
