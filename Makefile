@@ -3,7 +3,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DATA ?= data
 
-.PHONY: help run test install uninstall dist data deps-show deps build-show build-installed build-release build-sanitize build-fuzz fuzz build-web web serve-web bench-web build-windows windows test-windows bench soak clean
+.PHONY: help run test install uninstall dist data deps-show deps build-show build-installed build-release build-sanitize build-fuzz fuzz build-web web serve-web bench-web build-windows windows test-windows test-readme bench soak clean
 
 help:
 	@echo "make run       build picshow and its data tool, make the default show in $(DATA)/ if it is empty, start it"
@@ -16,6 +16,7 @@ help:
 	@echo "make web       the show in a web page, in build/web/, with the show in $(DATA)/"
 	@echo "make serve-web make web, then serve build/web/ at http://127.0.0.1:$(PORT)/ (this machine only)"
 	@echo "make windows   picshow.exe for 32-bit Windows in build/windows/, with the show in $(DATA)/ beside it"
+	@echo "make test-readme  the README's commands as written in a fresh clone, the long builds too"
 	@echo "make bench     the benchmarks (make bench-web: the web page's size, start and CPU)"
 	@echo "make fuzz      the file loaders' fuzz targets, FUZZ_SECONDS each (now $(FUZZ_SECONDS)); findings in build/fuzz/fuzz/findings/"
 	@echo "make soak      HOURS (24 by default) of the show in virtual time: fades, memory, music drift"
@@ -62,6 +63,11 @@ test: build-release build-sanitize build-web tests/web/node_modules/.package-loc
 	ctest --preset sanitize -j $(JOBS) || status=1; \
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30 || status=1; \
 	exit $$status
+
+# The README's command blocks as written in a fresh clone, the long ones too (about 40 minutes
+# on two busy cores; make test leaves those out).
+test-readme: build-release
+	PICSHOW_README_LONG=1 ctest --preset release -R '^readme$$' --output-on-failure
 
 # Hours of the show on the headless driver (24 by default: about an hour of one core).
 HOURS ?= 24

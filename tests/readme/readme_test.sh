@@ -9,6 +9,10 @@
 #   <!-- readme-test: until stopped: CHECK --> its last command runs until stopped (a server, a
 #                                              fuzzer): it runs until CHECK (below) passes, then
 #                                              gets Ctrl-C
+#   <!-- readme-test: long; ... -->            a block that builds for many minutes (the web page,
+#                                              picshow.exe, the fuzz targets: some 25 minutes on
+#                                              two busy cores): run where PICSHOW_README_LONG=1
+#                                              (make test-readme), else named as not run
 # Exit code 77 (skipped) where the namespace cannot be had (not root, no overlay file system).
 # Usage: readme_test.sh SOURCE_DIR KIT SCRATCH_DIR (SCRATCH_DIR is emptied and removed)
 set -euo pipefail
@@ -57,9 +61,10 @@ trap stop_all EXIT
 wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The shows: a visible window while the screen's centre is not black is a show that has drawn
-# a picture. It counts once, and gets Escape while it has the focus until its process is gone,
-# so that no key reaches a show that starts after it.
+# The shows: a visible window of picshow (its X class: picshow, or picshow.exe under Wine)
+# while the screen's centre is not black is a show that has drawn a picture. It counts once,
+# and gets Escape while it has the focus until its process is gone, so that no key reaches a
+# show that starts after it.
 shows=$work/shows
 : >"$shows"
 end_show() {
@@ -74,7 +79,7 @@ watch_shows() {
   local window centre pid
   set +e +o pipefail  # a window that goes away mid-look is no failure
   while true; do
-    for window in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    for window in $(xdotool search --onlyvisible --classname '^picshow' 2>/dev/null); do
       pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | awk '/= [0-9]+$/ { print $3 }')
       [ -n "$pid" ] && ! grep -q "^$pid " "$shows" || continue
       xwd -root -silent >"$work/shot.xwd" 2>/dev/null || continue
@@ -120,6 +125,11 @@ run_block() {
   before=$(wc -l <"$shows")
   echo "readme: running block:"$'\n'"$text" | sed '2,$s/^/  $ /'
   started=$(now_ms)
+  if [[ "$mark" == "long;"* ]]; then
+    [ "${PICSHOW_README_LONG:-}" = 1 ] || { echo "readme: long, not run (make test-readme runs it)"; return; }
+    mark=${mark#long;}
+    mark=${mark# }
+  fi
   case "$mark" in
     "not run:"*) echo "readme: not run (${mark#not run: })"; return ;;
     "until stopped: "*)
