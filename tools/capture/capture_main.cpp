@@ -54,14 +54,14 @@ const CommandLineSpec CaptureCommandLine{
         "  show_time (the show's clock in milliseconds), order and row (the music heard),\n"
         "  menu (1 once the menu has taken over, else 0), picture (the one drawn: 0-12, menu,\n"
         "  or empty for none), level (its brightness in 256ths).\n",
+    .Operand = ShowOperand,
+    .OperandRepeats = true,
     .ExitCodes = {{0, "done"},
                   {1, "the show could not start, or the files not be written (one line says why)"},
                   {2, "bad arguments, or a data folder that is not one"},
                   {129, "stopped by SIGHUP (the file is still playable)"},
                   {130, "stopped by Ctrl-C (the file is still playable)"},
                   {143, "stopped by SIGTERM (the file is still playable)"}},
-    .Operand = ShowOperand,
-    .OperandRepeats = true,
 };
 
 struct Options {
