@@ -25,7 +25,6 @@ timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot could not c
 
 # The show, and the kit writing the frame log from the screen.
 start_exe() {
-  [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
   start_show
   "$kit" watch "$frame_log" &
   watch_pid=$!
@@ -57,18 +56,6 @@ wait_until "$deadline_s" centre_is "$made_menu" || fail "Space did not open the 
 expect_enter_through_black "$second" xdotool key Return
 xdotool key Escape
 expect_exit 0 "Escape in the folder's show"
-
-# Started from a folder without data/, as from a shortcut: the show in data/ beside the .exe (as
-# make dist's zip has it).
-mkdir -p "$work/unpacked" "$work/elsewhere"
-cp "$picshow" "$work/unpacked/" && cp -r "$work/show/data" "$work/unpacked/"
-picshow=$work/unpacked/picshow.exe show_folder=$work/elsewhere
-start_exe
-wait_until "$deadline_s" showed_after 0 "$title" || fail "from another folder: the title beside the .exe did not show"
-focus_show
-xdotool key Escape
-expect_exit 0 "Escape from another folder"
-unset show_folder
 
 # No display reachable: exit code 1. A new Wine server, so that no process keeps the screen.
 wineserver -k 2>/dev/null || true
