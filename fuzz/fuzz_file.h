@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <new>
+#include <optional>
 #include <string>
 
 #include "picture/picture.h"
@@ -29,10 +29,10 @@ class FuzzFile {
   std::string path_;
 };
 
-// Loads the file as the show loads a picture at start-up. One picture's storage for every input:
-// a fresh 1.2 MB allocation each time would cost more than most inputs' decoding. A Picture has
-// nothing to destroy.
+// Loads the file as the show loads a picture at start-up. The picture of the input before is
+// destroyed first, so that only one input's pixels are held at a time.
 inline void LoadPicture(const FuzzFile& file) {
-  alignas(Picture) static unsigned char storage[sizeof(Picture)];
-  new (storage) Picture(file.Path().c_str());
+  static std::optional<Picture> picture;
+  picture.reset();
+  picture.emplace(file.Path().c_str());
 }

@@ -162,6 +162,13 @@ void ReleasePictures() {
   for (Picture* picture : ShowPictures) Shown(picture).Release();
 }
 
+void FreePictures() {
+  for (Picture* picture : ShowPictures) delete picture;
+  ShowPictures.clear();
+  delete MenuPicture;
+  MenuPicture = nullptr;
+}
+
 Picture& Shown(Picture* slot) {
   if (slot) return *slot;
   static Picture blank;  // made only when needed: it takes a frame's worth of memory

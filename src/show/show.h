@@ -55,6 +55,9 @@ extern std::uint32_t PatternOrder;       // the order of the pattern playing
 // Sets everything up and runs the frame loop; returns 1 when the display cannot be set up,
 // and otherwise never returns (the process ends from the window procedure).
 int RunShow();
+// Called by whoever ran the show, once it has ended (the capture tool, the tests): frees the
+// pictures that LoadPictures made.
+void FreePictures();
 // Whether `target` lies in the rows passed since the previous frame; a falling row starts
 // the range at 0.
 int RowPassed(std::uint32_t target);

@@ -107,6 +107,16 @@ served_page() {
 }
 fuzzing() { grep -q "^#[0-9]*.*\(INITED\|NEW\|pulse\)" "$log"; }
 
+# A person's own photos and module, in the folder the README's first block shows.
+"$kit" data "$work/made" >/dev/null
+mkdir -p ~/Pictures/holiday
+number=0
+for photo in "$work/made"/*.jpg; do
+  number=$((number + 1))
+  cp "$photo" ~/Pictures/holiday/"beach $number.jpg"
+done
+cp "$work/made"/*.mo3 ~/Pictures/holiday/tune.mo3
+
 git clone -q "$source_dir" "$work/clone"
 cd "$work/clone"
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "display/display.h"
 #include "picture/frame_buffer.h"
 #include "scratch_folder.h"
@@ -12,17 +14,18 @@
 
 namespace {
 
-void DeletePicture(Picture*& picture) {
-  if (!picture) return;
-  delete picture;
-  picture = nullptr;
-}
+// The last show of a test process is freed too, so that the leak checker sees only real leaks.
+class FreeTheLastShow : public ::testing::Environment {
+ public:
+  void TearDown() override { ResetProgramState(); }
+};
+[[maybe_unused]] ::testing::Environment* const freeTheLastShow =
+    ::testing::AddGlobalTestEnvironment(new FreeTheLastShow);
 
 }  // namespace
 
 void ResetProgramState() {
-  for (Picture*& picture : ShowPictures) DeletePicture(picture);
-  DeletePicture(MenuPicture);
+  FreePictures();
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
   ShowTime = MusicHandle = StartTick = CurrentRow = PreviousRow = 0;
   CurrentIndex = 0;

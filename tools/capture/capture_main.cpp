@@ -238,6 +238,7 @@ int RunCapture() {
   PressDueKeys(0);
   static char commandLine[] = "";
   int exitCode = HeadlessRun([] { return WinMain(nullptr, nullptr, commandLine, 10); });
+  FreePictures();
   if (!TheCapture.failure.empty()) {
     ShowProgress(TheCapture.framesWritten, true);
     return 1;
