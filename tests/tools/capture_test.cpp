@@ -234,6 +234,15 @@ TEST(Capture, AnMp4HasEveryFrameAndTheMusic) {
   EXPECT_FALSE(std::filesystem::exists(video + ".video.mkv")) << "the intermediate files are gone";
 }
 
+TEST(Capture, LeavesItsStandardInputToTheCommandsAfterIt) {
+  std::string folder = ShowFolder(), typed = ScratchPath("typed.txt"), rest = ScratchPath("rest.txt");
+  std::ofstream(typed) << "q\nthe next command's input\n";
+  std::string command = "{ " + std::string(PICSHOW_CAPTURE) + " --out " + ScratchPath("typed.mp4") +
+                        " --duration 1 --data " + folder + " 2>/dev/null; cat > " + rest + "; } < " + typed;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadAll(rest), "q\nthe next command's input\n");
+}
+
 TEST(Capture, BadArgumentsExitWithTwoAndSayWhy) {
   struct {
     std::string arguments, says;

@@ -70,7 +70,10 @@ FfmpegRun SpawnFfmpeg(const std::vector<std::string>& arguments, int* input) {
   FfmpegRun run{.Log = memfd_create("ffmpeg-stderr", MFD_CLOEXEC)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // Without frames to read, ffmpeg's standard input is nothing: it would take the user's typing
+  // (or the script that runs us) as its own commands.
   if (input) posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (run.Log >= 0) posix_spawn_file_actions_adddup2(&actions, run.Log, STDERR_FILENO);
   // We ignore SIGPIPE; ffmpeg keeps its own default.
