@@ -3,7 +3,7 @@
 # options and exit codes, as --help lists them (the command-line specs in the code), are those
 # of its man page's OPTIONS and EXIT STATUS; the README names every option, lists each of
 # picshow's and picshow-capture's exit codes, and lists no option of picshow-capture that it
-# lacks.
+# lacks; and the README's table of limits holds the figures the code sets.
 # Usage: docs_agree_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -54,5 +54,31 @@ capture_help=$("$build/tools/picshow-capture" --help)
 for option in $capture_options; do
   grep -q "^  $option\b" <<<"$capture_help" || differ "the README's picshow-capture $option in --help" "(not there)" "$option"
 done
-[ "$status" -eq 0 ] && echo "docs: --help, the man pages and the README agree on options and exit codes"
+# The README's limits are the code's: each row's figure against the constant that sets it.
+constant() {  # the value of `constexpr TYPE NAME = EXPRESSION;` in the sources, evaluated
+  local expression
+  expression=$(grep -rhE "constexpr [a-z:_0-9 ]+ $1 = [^;]+;" "$source_dir/src" |
+    sed -E "s/.* = (.*);.*/\1/; s/'//g; s/([0-9])u/\1/g")
+  [ -n "$expression" ] && echo $((expression))
+}
+readme_limit() {  # the figures of the row before its explanation in brackets, as numbers: "1 GiB" is 1073741824, "1,000,000" 1000000
+  awk -F'|' -v limit="$1" '$2 == " " limit " " { sub(/ \(.*/, "", $3); print $3 }' "$readme" | tr -d , |
+    grep -oE '[0-9]+( (MB|MiB|GiB|megapixels))?' |
+    awk '{ print $1 * ($2 == "MB" || $2 == "megapixels" ? 1e6 : $2 == "MiB" ? 2^20 : $2 == "GiB" ? 2^30 : 1) }' |
+    xargs printf '%.0f\n'
+}
+while IFS='|' read -r limit names; do
+  code=$(for name in $names; do constant "$name"; done)
+  [ -n "$code" ] && [ "$(readme_limit "$limit")" = "$code" ] ||
+    differ "the README's limit '$limit' and the code's $names" "$(readme_limit "$limit")" "$code"
+done <<'LIMITS'
+a picture file|MaxPictureFileBytes
+a module file|MaxModuleFileBytes
+scans of a progressive picture|MaxJpegScans
+the JPEG decoder's memory for one picture|MaxJpegDecoderMemory
+a PNG's size|MaxPngPixels MaxSide
+a picture's decoded size|MaxDecodedBytes
+LIMITS
+
+[ "$status" -eq 0 ] && echo "docs: --help, the man pages and the README agree on options, exit codes and limits"
 exit "$status"
