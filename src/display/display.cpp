@@ -85,8 +85,9 @@ bool ChooseRowConverter() {
   DDPIXELFORMAT format{};
   format.dwSize = sizeof format;
   if (PrimarySurface->GetPixelFormat(&format) < 0 || !(format.dwFlags & DDPF_RGB)) return false;
-  ActiveRowConverter = SelectRowConverter(format.dwRGBBitCount, format.dwRBitMask,
-                                          format.dwGBitMask, format.dwBBitMask);
+  std::uint32_t alphaMask = format.dwFlags & DDPF_ALPHAPIXELS ? format.dwRGBAlphaBitMask : 0;
+  ActiveRowConverter = SelectRowConverter(format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask,
+                                          format.dwBBitMask, alphaMask);
   return ActiveRowConverter != nullptr;
 }
 

@@ -90,6 +90,10 @@ std::uint32_t SwapRedAndBlue(std::uint32_t pixel) {
   return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
 }
 
+// Where the top byte is alpha (a web page's canvas takes its bytes as red, green, blue, alpha),
+// every pixel is opaque.
+std::uint32_t SwapRedAndBlueOpaque(std::uint32_t pixel) { return SwapRedAndBlue(pixel) | 0xFF000000u; }
+
 // The 16-bit packers work on 16-bit halves of the source pixel, which vectorises into
 // half-width lanes: the low half holds green and blue, the high half red (and the top byte).
 std::uint16_t GreenBlueHalf(std::uint32_t pixel) { return static_cast<std::uint16_t>(pixel); }
@@ -131,6 +135,11 @@ void Bgr32Row(const std::uint32_t* source, void* destination, std::uint32_t coun
 }
 
 CLONED_UP_TO_AVX2
+void Bgra32Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  ConvertEachPixel<std::uint32_t, SwapRedAndBlueOpaque>(source, destination, count);
+}
+
+CLONED_UP_TO_AVX2
 void Rgb24Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
   PackColourBytes<0, 1, 2>(source, destination, count);
 }
@@ -165,31 +174,40 @@ struct SurfaceFormat {
   std::uint32_t redMask;
   std::uint32_t greenMask;
   std::uint32_t blueMask;
+  std::uint32_t alphaMask;
   RowConverter converter;
 };
 
 constexpr SurfaceFormat SupportedFormats[] = {
-    {32, 0xFF0000, 0xFF00, 0xFF, ConvertRowRgb32},
-    {32, 0xFF, 0xFF00, 0xFF0000, ConvertRowBgr32},
-    {24, 0xFF0000, 0xFF00, 0xFF, ConvertRowRgb24},
-    {24, 0xFF, 0xFF00, 0xFF0000, ConvertRowBgr24},
-    {16, 0xF800, 0x7E0, 0x1F, ConvertRowRgb565},
-    {16, 0x1F, 0x7E0, 0xF800, ConvertRowBgr565},
-    {16, 0x7C00, 0x3E0, 0x1F, ConvertRowRgb555},
-    {16, 0x1F, 0x3E0, 0x7C00, ConvertRowBgr555},
+    {32, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb32},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr32},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, ConvertRowBgra32},
+    {24, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb24},
+    {24, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr24},
+    {16, 0xF800, 0x7E0, 0x1F, 0, ConvertRowRgb565},
+    {16, 0x1F, 0x7E0, 0xF800, 0, ConvertRowBgr565},
+    {16, 0x7C00, 0x3E0, 0x1F, 0, ConvertRowRgb555},
+    {16, 0x1F, 0x3E0, 0x7C00, 0, ConvertRowBgr555},
 };
 
-}  // namespace
-
-RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask,
-                                std::uint32_t greenMask, std::uint32_t blueMask) {
+const SurfaceFormat* FindFormat(std::uint32_t bitCount, std::uint32_t redMask, std::uint32_t greenMask,
+                                std::uint32_t blueMask, std::uint32_t alphaMask) {
   for (const SurfaceFormat& format : SupportedFormats) {
-    if (format.bitCount == bitCount && format.redMask == redMask &&
-        format.greenMask == greenMask && format.blueMask == blueMask) {
-      return format.converter;
+    if (format.bitCount == bitCount && format.redMask == redMask && format.greenMask == greenMask &&
+        format.blueMask == blueMask && format.alphaMask == alphaMask) {
+      return &format;
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask, std::uint32_t greenMask,
+                                std::uint32_t blueMask, std::uint32_t alphaMask) {
+  const SurfaceFormat* format = FindFormat(bitCount, redMask, greenMask, blueMask, alphaMask);
+  if (!format && alphaMask) format = FindFormat(bitCount, redMask, greenMask, blueMask, 0);
+  return format ? format->converter : nullptr;
 }
 
 void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count) {
@@ -198,6 +216,10 @@ void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32
 
 void ConvertRowBgr32(const std::uint32_t* source, void* destination, std::uint32_t count) {
   Bgr32Row(source, destination, count);
+}
+
+void ConvertRowBgra32(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  Bgra32Row(source, destination, count);
 }
 
 void ConvertRowRgb24(const std::uint32_t* source, void* destination, std::uint32_t count) {

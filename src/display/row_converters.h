@@ -8,11 +8,14 @@
 using RowConverter = void (*)(const std::uint32_t* source, void* destination, std::uint32_t count);
 
 // Display set-up picks the converter for the primary surface's format; null when unsupported.
-RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask,
-                                std::uint32_t greenMask, std::uint32_t blueMask);
+// A format whose top byte is alpha (`alphaMask`) gets opaque pixels where a converter writes
+// them, else its colours as in the same format without alpha.
+RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask, std::uint32_t greenMask,
+                                std::uint32_t blueMask, std::uint32_t alphaMask = 0);
 
 void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count);
 void ConvertRowBgr32(const std::uint32_t* source, void* destination, std::uint32_t count);
+void ConvertRowBgra32(const std::uint32_t* source, void* destination, std::uint32_t count);
 void ConvertRowRgb24(const std::uint32_t* source, void* destination, std::uint32_t count);
 void ConvertRowBgr24(const std::uint32_t* source, void* destination, std::uint32_t count);
 void ConvertRowRgb565(const std::uint32_t* source, void* destination, std::uint32_t count);

@@ -42,6 +42,7 @@ constexpr std::uint32_t DDSCAPS_FLIP = 0x10;
 constexpr std::uint32_t DDSCAPS_PRIMARYSURFACE = 0x200;
 constexpr std::uint32_t DDSCAPS_VIDEOMEMORY = 0x4000;
 
+constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1;
 constexpr std::uint32_t DDPF_RGB = 0x40;
 constexpr std::uint32_t DDLOCK_WAIT = 0x1;
 constexpr std::uint32_t DDFLIP_WAIT = 0x1;

@@ -20,12 +20,14 @@ struct SurfaceFormat {
   std::uint32_t redMask;
   std::uint32_t greenMask;
   std::uint32_t blueMask;
+  std::uint32_t alphaMask = 0;
 };
 
 // The order of these rows is the order of the columns of PixelCase::expected.
 const SurfaceFormat Formats[] = {
     {"Rgb32", ConvertRowRgb32, 4, 32, 0xFF0000, 0xFF00, 0xFF},
     {"Bgr32", ConvertRowBgr32, 4, 32, 0xFF, 0xFF00, 0xFF0000},
+    {"Bgra32", ConvertRowBgra32, 4, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
     {"Rgb24", ConvertRowRgb24, 3, 24, 0xFF0000, 0xFF00, 0xFF},
     {"Bgr24", ConvertRowBgr24, 3, 24, 0xFF, 0xFF00, 0xFF0000},
     {"Rgb565", ConvertRowRgb565, 2, 16, 0xF800, 0x7E0, 0x1F},
@@ -43,19 +45,19 @@ struct PixelCase {
 };
 
 const PixelCase PixelCases[] = {
-    //           Rgb32       Bgr32       Rgb24     Bgr24     Rgb565  Bgr565  Rgb555  Bgr555
-    {0x00FFFFFF, {0x00FFFFFF, 0x00FFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFF, 0xFFFF, 0x7FFF, 0x7FFF}},
-    {0x00FF0000, {0x00FF0000, 0x000000FF, 0xFF0000, 0x0000FF, 0xF800, 0x001F, 0x7C00, 0x001F}},
-    {0x0000FF00, {0x0000FF00, 0x0000FF00, 0x00FF00, 0x00FF00, 0x07E0, 0x07E0, 0x03E0, 0x03E0}},
-    {0x000000FF, {0x000000FF, 0x00FF0000, 0x0000FF, 0xFF0000, 0x001F, 0xF800, 0x001F, 0x7C00}},
-    {0x00123456, {0x00123456, 0x00563412, 0x123456, 0x563412, 0x11AA, 0x51A2, 0x08CA, 0x28C2}},
+    //           Rgb32       Bgr32       Bgra32      Rgb24     Bgr24     Rgb565  Bgr565  Rgb555  Bgr555
+    {0x00FFFFFF, {0x00FFFFFF, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFF, 0xFFFF, 0x7FFF, 0x7FFF}},
+    {0x00FF0000, {0x00FF0000, 0x000000FF, 0xFF0000FF, 0xFF0000, 0x0000FF, 0xF800, 0x001F, 0x7C00, 0x001F}},
+    {0x0000FF00, {0x0000FF00, 0x0000FF00, 0xFF00FF00, 0x00FF00, 0x00FF00, 0x07E0, 0x07E0, 0x03E0, 0x03E0}},
+    {0x000000FF, {0x000000FF, 0x00FF0000, 0xFFFF0000, 0x0000FF, 0xFF0000, 0x001F, 0xF800, 0x001F, 0x7C00}},
+    {0x00123456, {0x00123456, 0x00563412, 0xFF563412, 0x123456, 0x563412, 0x11AA, 0x51A2, 0x08CA, 0x28C2}},
     // Narrowing drops low bits and never rounds up.
-    {0x00070307, {0x00070307, 0x00070307, 0x070307, 0x070307, 0x0000, 0x0000, 0x0000, 0x0000}},
+    {0x00070307, {0x00070307, 0x00070307, 0xFF070307, 0x070307, 0x070307, 0x0000, 0x0000, 0x0000, 0x0000}},
     // Green's sixth bit survives only in the 5-6-5 formats.
-    {0x00000400, {0x00000400, 0x00000400, 0x000400, 0x000400, 0x0020, 0x0020, 0x0000, 0x0000}},
-    // The top byte reaches the output only through Rgb32.
-    {0xAB000000, {0xAB000000, 0x00000000, 0x000000, 0x000000, 0x0000, 0x0000, 0x0000, 0x0000}},
-    {0xFF123456, {0xFF123456, 0x00563412, 0x123456, 0x563412, 0x11AA, 0x51A2, 0x08CA, 0x28C2}},
+    {0x00000400, {0x00000400, 0x00000400, 0xFF000400, 0x000400, 0x000400, 0x0020, 0x0020, 0x0000, 0x0000}},
+    // The source's top byte reaches the output only through Rgb32; Bgra32's alpha is always opaque.
+    {0xAB000000, {0xAB000000, 0x00000000, 0xFF000000, 0x000000, 0x000000, 0x0000, 0x0000, 0x0000, 0x0000}},
+    {0xFF123456, {0xFF123456, 0x00563412, 0xFF563412, 0x123456, 0x563412, 0x11AA, 0x51A2, 0x08CA, 0x28C2}},
 };
 
 constexpr unsigned char Untouched = 0xCD;
@@ -130,10 +132,16 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, RowConverterTest, testing::Range<std::size_
 TEST(SelectRowConverterTest, PicksTheConverterOfEachSupportedFormat) {
   for (const SurfaceFormat& format : Formats) {
     EXPECT_EQ(SelectRowConverter(format.bitCount, format.redMask, format.greenMask,
-                                 format.blueMask),
+                                 format.blueMask, format.alphaMask),
               format.converter)
         << format.name;
   }
+}
+
+// A format with alpha and no converter that fills it takes its colours as without alpha.
+TEST(SelectRowConverterTest, AlphaWithoutItsOwnConverterKeepsTheColourConverter) {
+  EXPECT_EQ(SelectRowConverter(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), ConvertRowRgb32);
+  EXPECT_EQ(SelectRowConverter(16, 0x7C00, 0x3E0, 0x1F, 0x8000), ConvertRowRgb555);
 }
 
 TEST(SelectRowConverterTest, RejectsEveryOtherFormat) {

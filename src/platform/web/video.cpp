@@ -1,9 +1,13 @@
-// The web driver's window and screen: the page's canvas. The show draws into a buffer of
-// 0xRRGGBB pixels; each present turns it into the canvas's RGBA bytes and then waits for the
-// browser's next animation frame, which paces the show at the display's refresh rate.
+// The web driver's window and screen: the page's canvas. The screen's pixels are the canvas's
+// own bytes (red, green, blue, opaque alpha), which the display's row converter writes directly.
+// Two buffers take turns: a present draws the new frame on the canvas only when it differs from
+// the one drawn before, and then waits for the browser's next animation frame, which paces the
+// show at the display's refresh rate.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/web/web_driver.h"
@@ -12,8 +16,9 @@ namespace {
 
 struct Screen {
   int Width = 0, Height = 0;
-  std::vector<std::uint32_t> Pixels;  // what the show draws
-  std::vector<std::uint32_t> Canvas;  // the same pixels as the canvas takes them
+  std::vector<std::uint32_t> Back;   // what the show draws next
+  std::vector<std::uint32_t> Shown;  // what the canvas shows
+  bool Drawn = false;                // whether the canvas shows anything yet
 };
 
 Screen TheScreen;
@@ -23,12 +28,20 @@ EM_JS(void, PageDraw, (const void* rgba, int width, int height), { Module.page.d
 EM_ASYNC_JS(void, PageNextFrame, (), { await Module.page.nextFrame(); });
 EM_JS(void, PageShowCursor, (int shown), { Module.page.showCursor(shown); });
 
-// 0xRRGGBB to the bytes R, G, B, opaque alpha in memory.
-void ToCanvasBytes(const std::uint32_t* pixels, std::uint32_t* canvas, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t pixel = pixels[i];
-    canvas[i] = 0xFF000000 | (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+// Whether two frames of `count` pixels differ: blocks of words, each block without a branch so
+// that the compiler can vectorise it.
+bool Differ(const std::uint32_t* a, const std::uint32_t* b, std::size_t count) {
+  constexpr std::size_t Block = 64;
+  std::size_t i = 0;
+  for (; i + Block <= count; i += Block) {
+    std::uint32_t difference = 0;
+    for (std::size_t j = i; j < i + Block; ++j) difference |= a[j] ^ b[j];
+    if (difference) return true;
   }
+  for (; i < count; ++i) {
+    if (a[i] != b[i]) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -52,21 +65,22 @@ void DriverReleaseScreen() {}
 bool DriverSupportsMode(int, int, int depth) { return depth == 32; }
 
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
-  if (format.dwRGBBitCount != 32 || format.dwRBitMask != 0xFF0000 || format.dwGBitMask != 0xFF00 ||
-      format.dwBBitMask != 0xFF) {
-    return DriverFail("the canvas takes 32-bit 0xRRGGBB pixels only");
-  }
+  if (format.dwRGBBitCount != 32) return DriverFail("the canvas takes 32-bit pixels only");
+  format.dwFlags |= DDPF_ALPHAPIXELS;
+  format.dwRBitMask = 0xFF, format.dwGBitMask = 0xFF00, format.dwBBitMask = 0xFF0000;
+  format.dwRGBAlphaBitMask = 0xFF000000;
+  TheScreen = Screen{};
   TheScreen.Width = width, TheScreen.Height = height;
-  TheScreen.Pixels.assign(std::size_t(width) * std::size_t(height), 0);
-  TheScreen.Canvas.assign(TheScreen.Pixels.size(), 0);
+  TheScreen.Back.assign(std::size_t(width) * std::size_t(height), 0);
+  TheScreen.Shown = TheScreen.Back;
   return true;
 }
 
-void DriverCloseScreen() { TheScreen.Pixels.clear(); }
+void DriverCloseScreen() { TheScreen.Back.clear(); }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  if (TheScreen.Pixels.empty()) return DriverFail("no screen is open");
-  pixels = TheScreen.Pixels.data();
+  if (TheScreen.Back.empty()) return DriverFail("no screen is open");
+  pixels = TheScreen.Back.data();
   pitch = TheScreen.Width * 4;
   return true;
 }
@@ -74,12 +88,16 @@ bool DriverLockScreen(void*& pixels, int& pitch) {
 void DriverUnlockScreen() {}
 
 void DriverPresentScreen() {
-  ToCanvasBytes(TheScreen.Pixels.data(), TheScreen.Canvas.data(), TheScreen.Pixels.size());
-  PageDraw(TheScreen.Canvas.data(), TheScreen.Width, TheScreen.Height);
+  Screen& screen = TheScreen;
+  if (!screen.Drawn || Differ(screen.Back.data(), screen.Shown.data(), screen.Back.size())) {
+    PageDraw(screen.Back.data(), screen.Width, screen.Height);
+    std::swap(screen.Back, screen.Shown);
+    screen.Drawn = true;
+  }
   PageNextFrame();
   FeedAudio();
 }
 
-bool DriverRestoreScreen() { return !TheScreen.Pixels.empty(); }
+bool DriverRestoreScreen() { return !TheScreen.Back.empty(); }
 
 void DriverShowCursor(bool shown) { PageShowCursor(shown); }
