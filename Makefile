@@ -98,12 +98,14 @@ dist: build-installed build-web build-windows
 clean:
 	rm -rf build
 
-# The show compiled for the web.
+# The show compiled for the web, with and without WebAssembly's SIMD (the page picks one).
 build-web:
 	@scripts/install-deps web
 	@scripts/web-deps
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
+	@cmake --preset web-simd >/dev/null
+	@cmake --build --preset web-simd -j $(JOBS)
 
 # The browser test's driver (puppeteer-core, some 48 MB), for make test.
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json

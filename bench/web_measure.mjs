@@ -8,6 +8,7 @@ import { readdir, readFile, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { frameLog, logFrames } from '../tests/web/frame_log.mjs';
 import { serve } from '../tests/web/serve.mjs';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
@@ -83,13 +84,14 @@ async function running() {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 640, height: 480 });
+    await logFrames(page);
     const loadStart = Date.now();
-    await page.goto(`http://127.0.0.1:${server.address().port}/index.html?framelog`);
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     await waitFor('no start prompt', () => page.evaluate(() => window.picshow.phase === 'prompt'));
     const promptMs = Date.now() - loadStart;
     const clickStart = Date.now();
     await page.mouse.click(320, 240);
-    await waitFor('no first frame', () => page.evaluate(() => window.picshow.frameLog.length > 0));
+    await waitFor('no first frame', async () => (await frameLog(page)).length > 0);
     const firstFrameMs = Date.now() - clickStart;
     await new Promise((resolve) => setTimeout(resolve, 3000));  // past the start and the first fade
     const process = browser.process();
@@ -97,14 +99,14 @@ async function running() {
     await session.send('Performance.enable');
     const busySeconds = async () => (await session.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'TaskDuration').value;
     const busyBefore = await busySeconds();
-    const framesBefore = await page.evaluate(() => window.picshow.frameLog.length);
+    const framesBefore = (await frameLog(page)).length;
     const cpuBefore = await treeCpuSeconds(process.pid);
     const wallStart = Date.now();
     await new Promise((resolve) => setTimeout(resolve, measureMs));
     const cpu = (await treeCpuSeconds(process.pid)) - cpuBefore;
     const busy = (await busySeconds()) - busyBefore;
     const wall = (Date.now() - wallStart) / 1000;
-    const frames = await page.evaluate(() => window.picshow.frameLog.length) - framesBefore;
+    const frames = (await frameLog(page)).length - framesBefore;
     console.log('the page in headless Chromium');
     row('page load to the start prompt (wasm compiled)', promptMs, 'ms');
     row('first click to the first frame (files loaded)', firstFrameMs, 'ms');

@@ -1,50 +1,70 @@
-// The page around the show: the start prompt, the canvas scaled to the window with its aspect
-// kept, full screen, keys, the audio worklet, and the show's files, either those served beside
-// the page (data/files.txt lists them) or those the user drops on it. Dropped files are read in
-// the browser and never leave it.
+// The page around the show: the start prompt, the canvas fitted to the space above the dock (the
+// messages, the buttons that open files and, on a touch screen, the show's keys), full screen,
+// keys, touch, the audio worklet, and the show's files: those served beside the page
+// (data/files.txt lists them), or those the person drops on the page or opens with its buttons.
+// Their files are read in the browser and never leave it.
+//
+// Each show is a fresh instance of the compiled program (the SIMD build where the browser has
+// it), compiled once. The instance loads its files and pictures at once; the browser plays sound
+// only after a click or key press, so the show waits for one when it opens its audio, and shows
+// its first frame right after it.
 'use strict';
 
 (() => {
   const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
   const prompt = document.getElementById('prompt');
-  const status = document.getElementById('status');
+  const recent = document.getElementById('recent');
+  const log = document.getElementById('log');
+  const logToggle = document.getElementById('log-toggle');
   const drawing = canvas.getContext('2d', { alpha: false });
-  const showKeys = new Set(['Space', 'Enter', 'NumpadEnter', 'ArrowUp', 'ArrowDown', 'Numpad8', 'Numpad2', 'Escape']);
-  const dataFolder = '/data';
-  const largestFile = 64 << 20;  // a show's picture or module is far smaller
-  const largestDrop = 256 << 20;
-  const showFileName = /\.(jpg|mo3)$/;
-
-  // What a test or a curious user can read: the phase ('prompt', 'loading', 'running', 'ended'),
-  // the messages, the audio's state, and with ?framelog the centre colour of every frame drawn.
-  const picshow = window.picshow = {
-    phase: 'prompt',
-    messages: [],
-    frameLog: new URLSearchParams(location.search).has('framelog') ? [] : null,
-    audio: null,
+  const showKeys = new Set(['Space', 'Enter', 'NumpadEnter', 'ArrowUp', 'ArrowDown', 'Numpad8', 'Numpad2', 'Escape',
+    'ArrowLeft', 'ArrowRight', 'Numpad4', 'Numpad6', 'PageUp', 'PageDown', 'Numpad9', 'Numpad3']);
+  const dataFolder = '/data';     // the served show's: the program's default
+  const ownFolder = '/shows';     // below it, a folder of the person's files, named as theirs
+  const largestDrop = 256 << 20;  // all the files of one show together
+  const messageSeconds = 10;  // a message stays this long in the dock; the log keeps it
+  const recentMessages = 3;
+  const prompts = {
+    start: 'Click or press a key to start the show.',
+    dropped: 'Click or press a key to start the show on your files.',
+    loading: 'loading…',
+    ended: 'The show ended. Click or press a key to start it again.',
   };
 
-  let userStarted;
-  const started = new Promise((resolve) => { userStarted = resolve; });
-  let current = null;  // the running show's page services
-  let droppedFiles = null;
+  // What a test or a curious user can read: the phase ('prompt': waiting for the first click or
+  // key, 'loading', 'running', 'ended'), the messages, and the audio's state.
+  const picshow = window.picshow = { phase: 'prompt', messages: [], audio: null };
 
-  function setPhase(phase) {
+  let current = null;   // the page services of the show in its instance, if one runs
+  let nextFiles = null; // the files of the next show: { names, read } (see below)
+  let started = false;  // whether the person has started a show on this page (the browser's sound)
+
+  function setPhase(phase, text = prompts[phase]) {
     picshow.phase = phase;
     document.body.dataset.phase = phase;
-    const texts = { loading: 'loading…', ended: 'show ended' };
-    if (texts[phase]) prompt.textContent = texts[phase];
+    if (text) prompt.querySelector('.what').textContent = text;
     prompt.hidden = phase === 'running';
   }
 
+  // A message: in the dock's short list for a while, and in the log for good.
   function say(line) {
     picshow.messages.push(line);
-    status.textContent = line;
     console.log(line);
+    const item = document.createElement('li');
+    item.textContent = line;
+    log.append(item.cloneNode(true));
+    logToggle.textContent = `messages (${log.children.length})`;
+    logToggle.hidden = false;
+    recent.append(item);
+    while (recent.children.length > recentMessages) recent.firstElementChild.remove();
+    setTimeout(() => item.classList.add('faded'), messageSeconds * 1000);
+    item.addEventListener('transitionend', () => item.remove());
   }
 
+  // The canvas at the largest size that fits the stage, its aspect kept.
   function fit() {
-    const scale = Math.min(innerWidth / canvas.width, innerHeight / canvas.height);
+    const scale = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
     canvas.style.width = `${canvas.width * scale}px`;
     canvas.style.height = `${canvas.height * scale}px`;
   }
@@ -58,17 +78,76 @@
     }, () => say('full screen was refused'));
   }
 
-  // ---- the show's files ----
+  // ---- the program, compiled once ----
 
-  async function servedFiles() {
-    const list = await fetch('data/files.txt');
+  // A module of the instructions that the SIMD build uses: one 128-bit vector made from an integer.
+  const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+  const build = WebAssembly.validate(simdProbe) ? 'picshow-simd' : 'picshow';
+  picshow.build = build;
+  const compiled = WebAssembly.compileStreaming(fetch(`${build}.wasm`));
+  const loader = new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = `${build}.js`;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`${build}.js did not load`));
+    document.head.append(script);
+  });
+
+  function instantiate(imports, receive) {
+    compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+    return {};
+  }
+
+  // ---- the show's files ----
+  // A show's files are { folder, read }: `folder` is where the show finds them, and read(size)
+  // gives { name, bytes } of those that the show reads (`size(name)`: the most bytes it reads of a
+  // file so named, 0 for none), saying what it leaves out.
+
+  async function fetchBytes(path) {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // The files served beside the page, asked for as soon as the page loads.
+  const servedNames = fetch('data/files.txt').then(async (list) => {
     if (!list.ok) throw new Error('no data/files.txt beside the page');
-    const names = (await list.text()).split('\n').filter((name) => name);
-    return Promise.all(names.map(async (name) => {
-      const response = await fetch(`data/${encodeURIComponent(name)}`);
-      if (!response.ok) throw new Error(`data/${name}: ${response.status} ${response.statusText}`);
-      return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
-    }));
+    return (await list.text()).split('\n').filter((name) => name);
+  });
+  servedNames.catch(() => {});  // said when a show asks for them
+  const servedBytes = new Map();
+  const served = {
+    folder: dataFolder,
+    async read(size) {
+      const names = (await servedNames).filter((name) => size(name) > 0);
+      return Promise.all(names.map(async (name) => {
+        if (!servedBytes.has(name)) servedBytes.set(name, fetchBytes(`data/${encodeURIComponent(name)}`));
+        return { name, bytes: await servedBytes.get(name) };
+      }));
+    },
+  };
+
+  // The files the person chose: one of a name (a folder is searched all the way down), none
+  // larger than the show reads, and a limit on them all together. They lie in a folder of the
+  // name of the one they came from, which the show's title page shows.
+  function chosen(files, folderName) {
+    return {
+      folder: `${ownFolder}/${(folderName || 'photos').replace(/\//g, '_')}`,
+      async read(size) {
+        const taken = new Map();
+        let total = 0;
+        for (const file of files.filter((file) => size(file.name) > 0)) {
+          if (taken.has(file.name)) say(`${file.name}: given twice, the first one is shown`);
+          else if (file.size > size(file.name)) say(`${file.name}: too large (${file.size} bytes), left out`);
+          else if (total + file.size > largestDrop) say(`${file.name}: left out, the files together are too large`);
+          else {
+            taken.set(file.name, file);
+            total += file.size;
+          }
+        }
+        return Promise.all([...taken.values()].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+      },
+    };
   }
 
   function entryFiles(entry) {
@@ -85,48 +164,38 @@
     });
   }
 
-  // The dropped files that the show could open, by name; a folder is searched all the way down.
-  // Only so much is read: one file of a name, none too large, and a limit on them all together.
-  async function droppedShowFiles(transfer) {
+  // The files dropped, and the name of the folder when one folder was dropped alone.
+  async function droppedFiles(transfer) {
     const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-    const files = entries.length ? (await Promise.all(entries.map(entryFiles))).flat() : [...transfer.files];
-    const taken = new Map();
-    let total = 0;
-    for (const file of files.filter((file) => showFileName.test(file.name))) {
-      if (taken.has(file.name)) say(`${file.name}: dropped twice, the first one is shown`);
-      else if (file.size > largestFile || total + file.size > largestDrop) say(`${file.name}: too large, left out`);
-      else {
-        taken.set(file.name, file);
-        total += file.size;
-      }
-    }
-    return Promise.all([...taken.values()].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+    if (!entries.length) return { files: [...transfer.files] };
+    const files = (await Promise.all(entries.map(entryFiles))).flat();
+    return { files, folderName: entries.length === 1 && entries[0].isDirectory ? entries[0].name : undefined };
   }
-
 
   // ---- the audio output ----
 
-  function makeAudio() {
+  function makeAudio(page) {
     const audio = {
       context: null, node: null, consumed: 0, consumedAt: 0,
+      // Made at once, running only after the person's first click or key; false when the
+      // browser gives no running output within five seconds of it.
       async open(rate) {
+        let context = null;
         try {
-          const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+          context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
           await context.audioWorklet.addModule('audio-worklet.js');
           const node = new AudioWorkletNode(context, 'picshow-output', { numberOfInputs: 0, outputChannelCount: [2] });
           node.port.onmessage = (event) => { audio.consumed = event.data.consumed; audio.consumedAt = event.data.at; };
           node.connect(context.destination);
-          await Promise.race([context.resume(), new Promise((resolve) => setTimeout(resolve, 5000))]);
-          if (context.state !== 'running') {
-            context.close();
-            return false;
-          }
-          Object.assign(audio, { context, node });
-          return true;
+          if (await page.mayPlay) await Promise.race([context.resume(), new Promise((resolve) => setTimeout(resolve, 5000))]);
+          if (context.state === 'running') Object.assign(audio, { context, node });
         } catch (error) {
-          say(`no audio: ${error.message || error}`);
-          return false;
+          page.say(`no audio: ${error.message || error}`);
+          await page.mayPlay;
         }
+        if (!audio.context && context) context.close();
+        page.running();
+        return audio.context !== null;
       },
       close() {
         if (!audio.context) return;
@@ -146,33 +215,29 @@
     return audio;
   }
 
-  // ---- one run of the show ----
+  // ---- one show ----
 
+  // The page's services for one instance of the program (Module.page). The show may play once
+  // `mayPlay` resolves to true (the person's click or key); false ends it before it plays.
   function makePage() {
     const events = [];
     const eventTypes = { down: 1, repeat: 2, up: 3, shown: 4, hidden: 5, close: 6 };
     let frameWaiter = null;
+    let allowPlay;
     const page = {
-      events,
-      audio: makeAudio(),
+      closing: false,
+      mayPlay: new Promise((resolve) => { allowPlay = resolve; }),
+      audio: null,
+      say(line) { if (!page.closing) say(line); },
       push(type, code) { events.push({ type: eventTypes[type], code }); },
-      async ready(module) {
-        await started;
-        setPhase('loading');
-        try {
-          const chosen = droppedFiles || await servedFiles();
-          droppedFiles = null;
-          module.FS.mkdir(dataFolder);
-          for (const file of chosen) module.FS.writeFile(`${dataFolder}/${file.name}`, file.bytes);
-          module.FS.chdir('/');
-          if (!chosen.length) say('none of the dropped files is a show picture (.jpg) or module (.mo3)');
-          setPhase('running');
-          return true;
-        } catch (error) {
-          say(`cannot load the show: ${error.message || error}`);
-          return false;
-        }
+      play(allowed) { allowPlay(allowed); },
+      // Ends the show, before it plays or while it does; its end starts the next one.
+      close() {
+        page.closing = true;
+        page.play(false);
+        page.push('close');
       },
+      running() { if (page === current && !page.closing) setPhase('running'); },
       nextEvent() { return events.shift(); },
       showCanvas(shown) { canvas.hidden = !shown; },
       showCursor(shown) { document.body.classList.toggle('hide-cursor', !shown); },
@@ -182,33 +247,76 @@
           fit();
         }
         drawing.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), width, height), 0, 0);
-        if (picshow.frameLog) {
-          const centre = 4 * ((height >> 1) * width + (width >> 1));
-          picshow.frameLog.push([performance.now(), bytes[centre] << 16 | bytes[centre + 1] << 8 | bytes[centre + 2]]);
-        }
       },
       nextFrame() { return new Promise((resolve) => { frameWaiter = requestAnimationFrame(() => resolve()); }); },
       ended(code) {
         cancelAnimationFrame(frameWaiter);
         page.audio.close();
+        if (page !== current) return;
         current = null;
         if (document.fullscreenElement) document.exitFullscreen();
-        if (droppedFiles) return startShow();
+        if (page.closing && nextFiles) return startShow();
         if (code) say(`the show stopped (exit code ${code})`);
+        canvas.hidden = true;
         setPhase('ended');
       },
     };
+    page.audio = makeAudio(page);
     return page;
   }
 
-  function startShow() {
-    current = makePage();
-    picshow.audio = current.audio;
-    createPicshow({
-      page: current,
-      print: (line) => console.log(line),
-      printErr: (line) => say(line),
-    }).catch((error) => say(`the show could not start: ${error.message || error}`));
+  // Writes the show's files into their folder in the instance; false when there are none to show.
+  async function loadFiles(module, files, page) {
+    const read = await files.read((name) => module.ccall('picshow_largest_show_file', 'number', ['string'], [name]));
+    if (page.closing) return false;
+    module.FS.mkdirTree(files.folder);
+    for (const file of read) module.FS.writeFile(`${files.folder}/${file.name}`, file.bytes);
+    module.FS.chdir('/');
+    if (!read.length) say('none of the files is a picture (JPEG, PNG) or a module the show plays');
+    return read.length > 0;
+  }
+
+  // A show on the files chosen last (else those served with the page), in a new instance.
+  async function startShow() {
+    const files = nextFiles || served;
+    const page = current = makePage();
+    picshow.audio = page.audio;
+    setPhase(started ? 'loading' : 'prompt', started ? prompts.loading : nextFiles ? prompts.dropped : prompts.start);
+    if (started) page.play(true);
+    canvas.hidden = true;
+    try {
+      await loader;
+      const module = await createPicshow({
+        page,
+        noInitialRun: true,
+        instantiateWasm: instantiate,
+        print: (line) => console.log(line),
+        printErr: (line) => page.say(line),
+      });
+      if (await loadFiles(module, files, page)) return module.callMain(files === served ? [] : [files.folder]);
+    } catch (error) {
+      say(`the show could not start: ${error.message || error}`);
+    }
+    if (page === current && page.closing && nextFiles) return startShow();
+    if (page === current) page.ended(0);
+  }
+
+  // The person asks for a show: the first, or one after the end.
+  function startByPerson() {
+    started = true;
+    if (current) {
+      current.play(true);
+      if (picshow.phase === 'prompt') setPhase('loading');
+    } else {
+      startShow();
+    }
+  }
+
+  // New files end the show there is (before or while it plays) and start one on them.
+  function showFiles(files) {
+    nextFiles = files;
+    if (current && !current.closing) current.close();
+    else if (!current) startShow();
   }
 
   // ---- the page's events ----
@@ -216,35 +324,103 @@
   function onKey(event) {
     const showKey = showKeys.has(event.code);
     if (showKey) event.preventDefault();
-    if (event.type === 'keydown' && picshow.phase === 'prompt') return userStarted();
     if (event.type === 'keydown' && event.code === 'KeyF') return toggleFullScreen();
-    if (showKey && current) current.push(event.type === 'keyup' ? 'up' : event.repeat ? 'repeat' : 'down', event.code);
+    if (event.type === 'keydown' && !event.repeat && (picshow.phase === 'prompt' || picshow.phase === 'ended')) {
+      return startByPerson();
+    }
+    if (showKey) pressKey(event.type === 'keyup' ? 'up' : event.repeat ? 'repeat' : 'down', event.code);
+  }
+
+  // A show key reaches the running show; pressed while it loads, it is forgotten.
+  function pressKey(type, code) {
+    if (current && picshow.phase === 'running') current.push(type, code);
   }
 
   addEventListener('keydown', onKey);
   addEventListener('keyup', onKey);
-  addEventListener('click', () => userStarted());
-  addEventListener('dblclick', toggleFullScreen);
-  addEventListener('resize', fit);
+  stage.addEventListener('click', () => {
+    if (picshow.phase === 'prompt' || picshow.phase === 'ended') startByPerson();
+  });
+  stage.addEventListener('dblclick', toggleFullScreen);
+  new ResizeObserver(fit).observe(stage);
+  document.addEventListener('fullscreenchange', () => document.body.classList.toggle('full-screen', !!document.fullscreenElement));
   document.addEventListener('visibilitychange', () => current && current.push(document.hidden ? 'hidden' : 'shown'));
   addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dragging');
   });
   addEventListener('dragleave', () => document.body.classList.remove('dragging'));
-  // Before the first click the dropped files wait for it (the browser plays sound only after
-  // one); a running show ends and a new one starts on them.
+  // A drop made while an earlier one is still being read replaces it.
+  let drops = 0;
   addEventListener('drop', async (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    droppedFiles = await droppedShowFiles(event.dataTransfer);
-    say(`${droppedFiles.length} show files dropped`);
-    if (picshow.phase === 'prompt') prompt.textContent = 'Click or press a key to start the show on the dropped files.';
-    else if (current) current.push('close');
-    else startShow();
+    const drop = ++drops;
+    const { files, folderName } = await droppedFiles(event.dataTransfer);
+    if (drop !== drops) return;
+    say(`${files.length} files dropped`);
+    showFiles(chosen(files, folderName));
   });
 
+  // ---- the dock: the files' buttons, the messages' log and the keys for touch ----
+
+  for (const input of document.querySelectorAll('#dock input[type=file]')) {
+    input.addEventListener('change', () => {
+      const files = [...input.files];
+      input.value = '';
+      if (!files.length) return;
+      say(`${files.length} files chosen`);
+      started = true;  // choosing is the person's act: the show plays at once
+      // A chosen folder's files carry their path from it ('holiday/1.jpg'); chosen files none.
+      showFiles(chosen(files, files[0].webkitRelativePath.split('/').slice(0, -1)[0]));
+    });
+  }
+  logToggle.addEventListener('click', () => document.body.classList.toggle('log-open'));
+  document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+
+  // The show's keys as buttons: held, Up and Down repeat as a keyboard does.
+  const repeatDelayMs = 500, repeatEveryMs = 100;
+  for (const button of document.querySelectorAll('#keys button')) {
+    const code = button.dataset.code;
+    let repeating = null;
+    const release = () => {
+      if (!button.classList.contains('held')) return;
+      button.classList.remove('held');
+      clearTimeout(repeating);
+      pressKey('up', code);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('held');
+      pressKey('down', code);
+      if (button.dataset.repeats === undefined) return;
+      const again = () => { pressKey('repeat', code); repeating = setTimeout(again, repeatEveryMs); };
+      repeating = setTimeout(again, repeatDelayMs);
+    });
+    for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(end, release);
+  }
+
+  // A swipe up or down on the picture moves the menu's marker as Up or Down does.
+  const swipeMinimum = 30;  // CSS pixels
+  let swipeStart = null;
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') swipeStart = { x: event.clientX, y: event.clientY };
+  });
+  stage.addEventListener('pointerup', (event) => {
+    if (!swipeStart || event.pointerType !== 'touch') return;
+    const dx = event.clientX - swipeStart.x, dy = event.clientY - swipeStart.y;
+    swipeStart = null;
+    if (Math.abs(dy) < swipeMinimum || Math.abs(dy) < 2 * Math.abs(dx)) return;
+    const code = dy < 0 ? 'ArrowUp' : 'ArrowDown';
+    pressKey('down', code);
+    pressKey('up', code);
+  });
+  // The keys' buttons show on a touch screen, or once the page is touched.
+  const showTouchKeys = () => document.body.classList.add('touch');
+  if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showTouchKeys();
+  addEventListener('touchstart', showTouchKeys, { once: true, passive: true });
+
   fit();
-  setPhase('prompt');
   startShow();
 })();

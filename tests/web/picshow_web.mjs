@@ -1,22 +1,25 @@
 // The web build of picshow in headless Chromium, on the end-to-end test's data: the start
 // prompt, the title fading in, the music running and moving the show on, the menu and its
-// marker, a chosen picture through black, full screen and Escape, and a folder dropped on the
-// page. Fades are
-// judged from the page's frame log (?framelog: the centre colour of every frame drawn); still
-// pictures and the marker from screenshots, pixel-exact where the desktop test is. Nothing is
-// decided by a fixed sleep: every check waits for its condition up to a generous deadline.
+// marker, a chosen picture through black, full screen, Escape and a start again after the end;
+// folders dropped on the page (two of them back to back); and a phone: the show's keys as
+// buttons under the picture and a show of one's own photos opened with the page's button. Fades
+// are judged from the centre colour of every frame drawn (frame_log.mjs); still pictures and the
+// marker from the canvas's pixels, exact where the desktop test is. Nothing is decided by a fixed
+// sleep: every check waits for its condition up to a generous deadline.
 // Usage: node picshow_web.mjs CHROMIUM PAGE_FOLDER DATA_FOLDER, with the kit's values in the
 // environment.
-import { cp, mkdtemp, rm } from 'node:fs/promises';
+import { cp, mkdir, mkdtemp, readdir, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { frameLog, logFrames } from './frame_log.mjs';
 import { serve } from './serve.mjs';
 
 const [browserPath, pageFolder, dataFolder] = process.argv.slice(2);
 const value = (name) => parseInt(process.env[name], 16);
 const number = (name) => parseInt(process.env[name], 10);
-const [title, second, third, fifth, menu, marker] = ['picture_0', 'picture_1', 'picture_3', 'picture_4', 'menu', 'marker'].map(value);
+const [title, second, third, fifth, menu, marker, madeMenu] =
+  ['picture_0', 'picture_1', 'picture_3', 'picture_4', 'menu', 'marker', 'made_menu'].map(value);
 const deadlineMs = 30000;  // for anything that takes a few seconds on an idle machine
 const hex = (colour) => colour.toString(16).padStart(6, '0');
 
@@ -41,25 +44,32 @@ async function waitFor(what, condition) {
 
 // ---- what the page shows ----
 
-const frameLog = (page) => page.evaluate(() => window.picshow.frameLog.map(([, colour]) => colour));
 const frameCount = async (page) => (await frameLog(page)).length;
 const phase = (page) => page.evaluate(() => window.picshow.phase);
 
-// The colours at [x, y] points of a screenshot of the page, decoded by the browser itself.
-async function screenColours(page, points) {
-  const png = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(async (png, points) => {
-    const picture = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
-    const canvas = new OffscreenCanvas(picture.width, picture.height);
-    const drawing = canvas.getContext('2d');
-    drawing.drawImage(picture, 0, 0);
-    const pixels = drawing.getImageData(0, 0, picture.width, picture.height).data;
-    return points.map(([x, y]) => {
-      const at = 4 * (y * picture.width + x);
-      return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
-    });
-  }, png, points);
-}
+// Resolves once the browser has shown `count` more frames of its display.
+const displayFrames = (page, count) => page.evaluate((count) => new Promise((resolve) => {
+  const next = () => (--count > 0 ? requestAnimationFrame(next) : resolve());
+  requestAnimationFrame(next);
+}), count);
+
+// The colours at [x, y] points of what the canvas shows, in the show's own pixels however the
+// page scales it.
+const canvasColours = (page, points) => page.evaluate((points) => {
+  const canvas = document.getElementById('screen');
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  return points.map(([x, y]) => {
+    const at = 4 * (y * canvas.width + x);
+    return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
+  });
+}, points);
+
+// The box of an element of the page, or null when it is not shown.
+const box = (page, selector) => page.$eval(selector, (element) => {
+  const { left, top, right, bottom } = element.getBoundingClientRect();
+  return right > left && bottom > top ? { left, top, right, bottom } : null;
+});
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
 // The marker square of menu entry `entry` exactly in the marker colour, the pixels just outside
 // it in the menu's, and the menu at the centre.
@@ -71,37 +81,48 @@ async function menuWithMarkerAt(page, entry) {
     for (let x = column - reach; x < column - reach + size; x++) inside.push([x, y]);
   }
   const outside = [[column - reach - 1, row], [column - reach + size, row], [column, row - reach - 1], [column, row - reach + size]];
-  const colours = await screenColours(page, [[320, 240], ...inside, ...outside]);
+  const colours = await canvasColours(page, [[320, 240], ...inside, ...outside]);
   return near(colours[0], menu) && colours.slice(1, 1 + inside.length).every((colour) => colour === marker) &&
     colours.slice(1 + inside.length).every((colour) => near(colour, menu));
 }
 
 // ---- the checks ----
 
-async function openPage(browser, url) {
+const pageErrors = [];
+
+// `viewport` as puppeteer takes it; `before` runs in the page before its scripts.
+async function openPage(browser, url, viewport = { width: 640, height: 480 }, before = null) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 640, height: 480 });
-  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  await page.setViewport(viewport);
+  await logFrames(page);
+  if (before) await page.evaluateOnNewDocument(before);
+  page.on('pageerror', (error) => pageErrors.push(error.message));
   await page.goto(url);
   await waitFor('the page did not come up with its start prompt', async () => await phase(page) === 'prompt');
   return page;
 }
 
+const titleShown = (page, from = 0) => waitFor(`the title did not show (frames: ${from})`,
+  async () => (await frameLog(page)).slice(from).some((colour) => near(colour, title)));
+
 async function checkShow(browser, url) {
   const page = await openPage(browser, url);
-  const corners = await screenColours(page, [[10, 10], [630, 470]]);
-  if (!corners.every((colour) => colour === 0)) throw new Error(`the prompt is not over black: ${corners.map(hex)}`);
-  if (!await page.$eval('#prompt', (prompt) => !prompt.hidden && /click/i.test(prompt.textContent))) {
-    throw new Error('no start prompt');
+  const stage = await box(page, '#stage');
+  const prompt = await page.$eval('#prompt', (prompt) => !prompt.hidden && prompt.textContent);
+  if (!/click/i.test(prompt) || !/drop/i.test(prompt) || !/JPEG/.test(prompt) || !/module/.test(prompt)) {
+    throw new Error(`the start prompt does not say how to start and what to drop: ${prompt}`);
   }
   if (await frameCount(page)) throw new Error('the show ran before the first click');
 
-  await page.mouse.click(320, 240);
-  await waitFor(`the title did not show (frames: ${hex((await frameLog(page)).at(-1) ?? 0)})`,
-    async () => (await frameLog(page)).some((colour) => near(colour, title)));
+  await page.mouse.click(320, 200);
+  await titleShown(page);
   const beforeTitle = (await frameLog(page)).filter((_, i, log) => !log.slice(0, i + 1).some((colour) => near(colour, title)));
   if (!beforeTitle.some((colour) => level(colour) >= 24 && level(colour) <= 200)) {
     throw new Error('the title was at full brightness without a fade-in');
+  }
+  const canvas = await box(page, '#screen');
+  if (canvas.left < stage.left || canvas.top < stage.top || canvas.right > stage.right || canvas.bottom > stage.bottom) {
+    throw new Error(`the picture ${JSON.stringify(canvas)} is not within its place ${JSON.stringify(stage)}`);
   }
 
   const audio = () => page.evaluate(() => ({ state: window.picshow.audio.context?.state, consumed: window.picshow.audio.consumed }));
@@ -116,8 +137,10 @@ async function checkShow(browser, url) {
   await waitFor('Space did not open the menu with the marker on entry 2', () => menuWithMarkerAt(page, 2));
   await page.keyboard.press('ArrowDown');
   await waitFor('one press of Down did not move the marker from 2 to 3', () => menuWithMarkerAt(page, 3));
+  // The menu stands still: the canvas is drawn only when a frame differs from the last one.
   const afterDown = await frameCount(page);
-  await waitFor('the show stopped drawing', async () => await frameCount(page) > afterDown + 30);
+  await displayFrames(page, 30);
+  if (await frameCount(page) > afterDown + 2) throw new Error('the still menu was drawn again and again');
   if (!await menuWithMarkerAt(page, 3)) throw new Error('one press of Down moved the marker more than one entry');
 
   const beforeEnter = await frameCount(page);
@@ -134,50 +157,110 @@ async function checkShow(browser, url) {
   await page.keyboard.press('Escape');
   await waitFor('Escape did not end the show', async () => await phase(page) === 'ended');
   await waitFor('Escape did not leave full screen', async () => !await fullScreen());
-  if (!await page.$eval('#prompt', (prompt) => !prompt.hidden && prompt.textContent === 'show ended')) {
-    throw new Error('no "show ended" on the page');
-  }
+  const ended = await page.$eval('#prompt', (prompt) => !prompt.hidden && prompt.textContent);
+  if (!/ended/.test(ended) || !/again/.test(ended)) throw new Error(`the end does not say how to start again: ${ended}`);
+  if (await box(page, '#screen')) throw new Error('the last picture stays under the end\'s prompt');
+
+  // A key after the end starts the show again, from its title.
+  const beforeAgain = await frameCount(page);
+  await page.keyboard.press('KeyA');
+  await titleShown(page, beforeAgain);
+  if (await phase(page) !== 'running') throw new Error('a key after the end did not start the show again');
   await page.close();
 }
 
-// Drops `folder` on the middle of the page as a user would.
+// Drops `folder` on the middle of the page as a person would.
 async function drop(session, folder) {
   const data = { items: [], files: [folder], dragOperationsMask: 1 };
   for (const type of ['dragEnter', 'dragOver', 'drop']) {
-    await session.send('Input.dispatchDragEvent', { type, x: 320, y: 240, data });
+    await session.send('Input.dispatchDragEvent', { type, x: 320, y: 200, data });
   }
 }
 
+// A copy of the test's show whose title is the picture `file` of the data folder.
+async function showWithTitle(folder, name, file) {
+  await cp(dataFolder, path.join(folder, name), { recursive: true });
+  await cp(path.join(dataFolder, file), path.join(folder, name, process.env.picture_file_0));
+  return path.join(folder, name);
+}
+
 // A folder whose title is the test's menu picture, dropped on the page before the first click;
-// then one whose title is the fifth picture, dropped during the show.
+// during the show, two folders dropped back to back: the show starts again on the second.
 async function checkDroppedFolder(browser, url) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-drop-'));
   try {
-    await cp(dataFolder, path.join(folder, 'mine'), { recursive: true });
-    const titleFile = path.join(folder, 'mine', process.env.picture_file_0);
-    await cp(path.join(dataFolder, process.env.menu_file), titleFile);
     const page = await openPage(browser, url);
     const session = await page.createCDPSession();
-    await drop(session, path.join(folder, 'mine'));
+    await drop(session, await showWithTitle(folder, 'menu-first', process.env.menu_file));
     await waitFor('the dropped folder was not taken', () => page.evaluate(() => window.picshow.messages.some((line) => /dropped/.test(line))));
-    await page.mouse.click(320, 240);
+    const [line, canvas] = [await box(page, '#recent li'), await box(page, '#stage')];
+    if (!line || overlap(line, canvas)) throw new Error(`the message is not shown beside the picture: ${JSON.stringify([line, canvas])}`);
+    await page.mouse.click(320, 200);
     await waitFor('the dropped title did not show',
       async () => (await frameLog(page)).some((colour) => near(colour, menu)));
     if ((await frameLog(page)).some((colour) => near(colour, title))) throw new Error('the served title showed, not the dropped one');
 
-    // Dropped during the show: it starts again on the new files, from black.
-    await cp(path.join(dataFolder, process.env.picture_file_4), titleFile);
+    const [other, last] = [await showWithTitle(folder, 'fourth-first', process.env.picture_file_3),
+      await showWithTitle(folder, 'fifth-first', process.env.picture_file_4)];
     const beforeDrop = await frameCount(page);
-    await drop(session, path.join(folder, 'mine'));
-    await waitFor('the fifth picture did not show after the second drop',
+    const dropped = Date.now();
+    await drop(session, other);
+    await drop(session, last);
+    const apart = Date.now() - dropped;
+    await waitFor('the fifth picture did not show after the drops',
       async () => (await frameLog(page)).slice(beforeDrop).some((colour) => near(colour, fifth)));
     // The show going on would pass the second and the fourth picture before the fifth.
     const restart = (await frameLog(page)).slice(beforeDrop);
     const beforeFifth = restart.slice(0, restart.findIndex((colour) => near(colour, fifth)));
     if (beforeFifth.some((colour) => near(colour, second) || near(colour, third))) {
-      throw new Error('a folder dropped during the show did not start it again');
+      throw new Error(`folders dropped ${apart} ms apart during the show did not start it again on the second`);
     }
-    if (!beforeFifth.some((colour) => level(colour) < 24)) throw new Error('the show on the second dropped folder did not start from black');
+    if (!beforeFifth.some((colour) => level(colour) < 24)) throw new Error('the show on the dropped folder did not start from black');
+    if (await phase(page) !== 'running') throw new Error(`after two drops ${apart} ms apart the page is ${await phase(page)}`);
+    await page.close();
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
+// A phone without WebAssembly's SIMD: the page runs the build without it; the show's keys are
+// buttons below the picture; photos and a module opened with the page's button make a show of
+// their own, whose menu the buttons steer.
+async function checkPhone(browser, url) {
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-phone-'));
+  try {
+    // Photos in natural name order: 1, 2, 10.
+    const photos = [['1 beach.jpg', 'picture_file_1'], ['2 hill.jpg', 'picture_file_3'], ['10 town.jpg', 'picture_file_4']];
+    for (const [name, file] of photos) await cp(path.join(dataFolder, process.env[file]), path.join(folder, name));
+    const module = (await readdir(dataFolder)).find((name) => !/\.(jpg|png)$/.test(name));
+    await cp(path.join(dataFolder, module), path.join(folder, 'tune.mo3'));
+
+    const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+    const page = await openPage(browser, url, phone, () => {
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(253) && validate(bytes);  // no SIMD opcodes
+    });
+    if (await page.evaluate(() => window.picshow.build) !== 'picshow') throw new Error('without SIMD the page did not take the plain build');
+    const [keys, stage] = [await box(page, '#keys'), await box(page, '#stage')];
+    if (!keys || overlap(keys, stage)) throw new Error(`the show's keys are not shown beside the picture: ${JSON.stringify([keys, stage])}`);
+
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.tap('label[title^="Open photos"]')]);
+    await chooser.accept([...photos.map(([name]) => path.join(folder, name)), path.join(folder, 'tune.mo3')]);
+    await waitFor('the first photo did not follow the made title page', async () => (await frameLog(page)).some((colour) => near(colour, second)));
+    if ((await frameLog(page)).some((colour) => near(colour, title))) throw new Error('the served show played, not the chosen photos');
+
+    const tap = (code) => page.tap(`#keys button[data-code="${code}"]`);
+    await tap('Space');
+    await waitFor('the Menu button did not open the made menu', async () => near((await frameLog(page)).at(-1), madeMenu, 4));
+    await tap('ArrowDown');
+    const beforeOpen = await frameCount(page);
+    await tap('Enter');
+    await waitFor('Down and Open did not open the second photo',
+      async () => (await frameLog(page)).slice(beforeOpen).some((colour) => near(colour, third)));
+    await tap('Escape');
+    await waitFor('the End button did not end the show', async () => await phase(page) === 'ended');
+    await page.tap('#stage');
+    await waitFor('a tap after the end did not start the show again', async () => await phase(page) !== 'ended');
     await page.close();
   } finally {
     await rm(folder, { recursive: true, force: true });
@@ -185,12 +268,14 @@ async function checkDroppedFolder(browser, url) {
 }
 
 const server = await serve(pageFolder);
-const url = `http://127.0.0.1:${server.address().port}/index.html?framelog`;
+const url = `http://127.0.0.1:${server.address().port}/index.html`;
 const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args: ['--no-sandbox'] });
 let failure = null;
 try {
   await checkShow(browser, url);
   await checkDroppedFolder(browser, url);
+  await checkPhone(browser, url);
+  if (pageErrors.length) throw new Error(`uncaught errors in the page: ${pageErrors.join('; ')}`);
 } catch (error) {
   failure = error;
 } finally {

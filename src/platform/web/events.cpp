@@ -24,6 +24,10 @@ int VirtualKey(std::string_view code) {
   if (code == "Enter" || code == "NumpadEnter") return VK_RETURN;
   if (code == "ArrowUp" || code == "Numpad8") return VK_UP;
   if (code == "ArrowDown" || code == "Numpad2") return VK_DOWN;
+  if (code == "ArrowLeft" || code == "Numpad4") return VK_LEFT;
+  if (code == "ArrowRight" || code == "Numpad6") return VK_RIGHT;
+  if (code == "PageUp" || code == "Numpad9") return VK_PRIOR;
+  if (code == "PageDown" || code == "Numpad3") return VK_NEXT;
   return 0;
 }
 

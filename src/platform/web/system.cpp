@@ -1,21 +1,34 @@
-// The web driver: time, and the show's start once the page has its files and its end. The
-// show's loops never return to the browser, so the program runs under Asyncify: waiting for the
-// next animation frame or sleeping unwinds to the browser's event loop and resumes afterwards.
+// The web driver: time, the show's end, and what the page asks before it runs the program: which
+// files the show reads. The page puts the show's files under /data before it starts the program.
+// The show's loops never return to the browser, so the program runs under Asyncify: waiting for
+// the next animation frame or sleeping unwinds to the browser's event loop and resumes afterwards.
 #include <emscripten.h>
 
 #include <cstdint>
 
+#include "platform/core/read_file.h"
+#include "platform/jpeg.h"
+#include "platform/music.h"
 #include "platform/web/web_driver.h"
 
 namespace {
 
-// Waits for the user's first click or key (the browser's autoplay rule), and puts the show's
-// files under /data; false when the page could not provide them.
-EM_ASYNC_JS(int, PageReady, (), { return await Module.page.ready(Module) ? 1 : 0; });
-
-EM_JS(void, PageEnded, (int code), { Module.page.ended(code); });
+// The page ends the show (and starts the next one, if any); the program's stack then unwinds to
+// the browser for good, as an exit would throw through the page's promises.
+EM_ASYNC_JS(void, PageEnded, (int code), {
+  Module.page.ended(code);
+  await new Promise(() => {});
+});
 
 }  // namespace
+
+// For the page, before the program runs: the most bytes that the show reads of a file so named,
+// 0 for a file that it does not read.
+extern "C" EMSCRIPTEN_KEEPALIVE double picshow_largest_show_file(const char* name) {
+  if (IsPictureFileName(name)) return double(MaxPictureFileBytes);
+  if (IsModuleName(name)) return double(MaxModuleFileBytes);
+  return 0;
+}
 
 std::uint32_t DriverTicks() { return std::uint32_t(std::uint64_t(emscripten_get_now())); }
 double DriverSeconds() { return emscripten_get_now() / 1000; }
@@ -31,7 +44,6 @@ void DriverWaitForEvent(std::uint32_t milliseconds) { DriverSleep(milliseconds);
 
 void DriverExit(int code) {
   PageEnded(code);
-  emscripten_force_exit(code);
   __builtin_unreachable();
 }
 
@@ -39,6 +51,6 @@ void DriverExit(int code) {
 const std::vector<CommandOption> DriverOptions;
 const std::string_view DriverKeysHelp;
 
-bool DriverStartProgram(const CommandLine&) { return PageReady(); }
+bool DriverStartProgram(const CommandLine&) { return true; }
 
 int DriverEndProgram(int code) { DriverExit(code); }
