@@ -33,8 +33,9 @@
   };
 
   // What a test or a curious user can read: the phase ('prompt': waiting for the first click or
-  // key, 'loading', 'running', 'ended'), the messages, and the audio's state.
-  const picshow = window.picshow = { phase: 'prompt', messages: [], audio: null };
+  // key, 'loading', 'running', 'ended'), whether the show has loaded and waits only for the
+  // click (ready), the messages, and the audio's state.
+  const picshow = window.picshow = { phase: 'prompt', ready: false, messages: [], audio: null };
 
   let current = null;   // the page services of the show in its instance, if one runs
   let nextFiles = null; // the files of the next show: { names, read } (see below)
@@ -177,8 +178,8 @@
   function makeAudio(page) {
     const audio = {
       context: null, node: null, consumed: 0, consumedAt: 0,
-      // Made at once, running only after the person's first click or key; false when the
-      // browser gives no running output within five seconds of it.
+      // Made at once, silent until start(); false when the browser has no audio worklet, and
+      // then not before the person's click or key, as start() would have waited for it.
       async open(rate) {
         let context = null;
         try {
@@ -187,15 +188,25 @@
           const node = new AudioWorkletNode(context, 'picshow-output', { numberOfInputs: 0, outputChannelCount: [2] });
           node.port.onmessage = (event) => { audio.consumed = event.data.consumed; audio.consumedAt = event.data.at; };
           node.connect(context.destination);
-          if (await page.mayPlay) await Promise.race([context.resume(), new Promise((resolve) => setTimeout(resolve, 5000))]);
-          if (context.state === 'running') Object.assign(audio, { context, node });
+          Object.assign(audio, { context, node });
+          return true;
         } catch (error) {
           page.say(`no audio: ${error.message || error}`);
-          await page.mayPlay;
+          if (context) context.close();
+          await audio.start();
+          return false;
         }
-        if (!audio.context && context) context.close();
+      },
+      // The show is loaded and starts with its sound at the person's first click or key (the
+      // browser's rule for sound); an output that the browser does not run within five seconds
+      // takes nothing, and the show goes on on its own clock.
+      async start() {
+        page.waiting(true);
+        const play = await page.mayPlay;
+        page.waiting(false);
+        if (play && audio.context) await Promise.race([audio.context.resume(), new Promise((resolve) => setTimeout(resolve, 5000))]);
+        if (play && audio.context && audio.context.state !== 'running') page.say('no sound: the browser does not play it');
         page.running();
-        return audio.context !== null;
       },
       close() {
         if (!audio.context) return;
@@ -238,6 +249,7 @@
         page.push('close');
       },
       running() { if (page === current && !page.closing) setPhase('running'); },
+      waiting(ready) { if (page === current) picshow.ready = ready; },
       nextEvent() { return events.shift(); },
       showCanvas(shown) { canvas.hidden = !shown; },
       showCursor(shown) { document.body.classList.toggle('hide-cursor', !shown); },

@@ -114,7 +114,8 @@ async function checkShow(browser, url) {
   }
   if (await frameCount(page)) throw new Error('the show ran before the first click');
 
-  await page.mouse.click(320, 200);
+  // Space starts the show, and is not taken for the show's Space (to the menu).
+  await page.keyboard.press('Space');
   await titleShown(page);
   const beforeTitle = (await frameLog(page)).filter((_, i, log) => !log.slice(0, i + 1).some((colour) => near(colour, title)));
   if (!beforeTitle.some((colour) => level(colour) >= 24 && level(colour) <= 200)) {

@@ -27,9 +27,10 @@ struct Audio {
 
 Audio TheAudio;
 
-// Opens the page's audio context at `rate` and its worklet; 0 when the browser gives no
-// running output.
+// Opens the page's audio context at `rate` and its worklet, silent; 0 when the browser has none.
 EM_ASYNC_JS(int, PageOpenAudio, (int rate), { return await Module.page.audio.open(rate) ? 1 : 0; });
+// Returns when the person has let the page play (its first click or key), with the output running.
+EM_ASYNC_JS(void, PageStartAudio, (), { await Module.page.audio.start(); });
 EM_JS(void, PageCloseAudio, (), { Module.page.audio.close(); });
 EM_JS(void, PageQueueAudio, (const float* frames, int count), {
   Module.page.audio.queue(HEAPF32.slice(frames >> 2, (frames >> 2) + 2 * count));
@@ -43,11 +44,12 @@ std::uint64_t Consumed() { return std::uint64_t(PageAudioConsumed()); }
 
 }  // namespace
 
-// The page waits for the browser's audio by itself (see web/page.js); a context that the browser
-// suspends later takes no frames, and the sound library's clock takes over.
+// The show loads its files and music before the person's first click; the start waits for it (see
+// web/page.js). A context that the browser does not run takes no frames, and the sound library's
+// clock takes over.
 DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t) {
   if (!PageOpenAudio(rate)) {
-    DriverFail("the browser gives no running audio output");
+    DriverFail("the browser gives no audio output");
     return DriverAudioOpening::Absent;
   }
   TheAudio = Audio{};
@@ -64,6 +66,7 @@ void DriverCloseAudio() {
 }
 
 void DriverStartAudio() {
+  PageStartAudio();
   TheAudio.Started = true;
   FeedAudio();
 }
