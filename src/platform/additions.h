@@ -44,7 +44,8 @@ std::string DataFilePath(const char* path);
 // order it was started. Where the platform has no threads (the web page), work runs when it is
 // finished. The ticket names the work for the two calls below; it is never 0.
 std::uint64_t StartWork(void (*work)(void* context), void* context);
-// Returns once the work is done: work that no worker has taken yet is done here and now.
+// Returns once the work is done: work that no worker has taken yet goes before all other work.
+// Meanwhile Escape and a close request end the program as the message pump would have them do.
 void FinishWork(std::uint64_t ticket);
 // Forgets work that no worker has taken yet and returns true; work under way is waited for
 // (false).
@@ -76,5 +77,9 @@ struct ShowFiles {
   std::string Title;
 };
 const ShowFiles& GetShowFiles();
-// The menu page lists each photo by its caption: the file's name without its extension.
+// The menu page lists each photo by its caption: the picture's own description (a JPEG's Exif
+// ImageDescription, a PNG's text "Description" or else "Title", where it lies before the image
+// data near the file's start), else the file's name without its extension. Only the head of
+// the file is read, so the captions of a page cost little. A description comes as one line of
+// valid UTF-8, cut to a bounded length; a name as the file system has it.
 std::string GetPictureCaption(const char* path);

@@ -66,15 +66,6 @@ const char* JpegErrorText(const JpegParams* params);
 // wrong with a damaged file that still decoded (shown as far as its data went, the rest
 // black), or "" when nothing was.
 const char* JpegWarningText(const JpegParams* params);
-// picshow's addition, for the menu's captions, asked after a JpegReadParams that succeeded and
-// valid until JpegFree: the picture's own description, or "" when it has none. From a JPEG,
-// its Exif ImageDescription; from a PNG, its text chunk (tEXt, zTXt or iTXt) "Description",
-// else "Title". Always valid UTF-8 on one line: control characters and line breaks become
-// spaces, runs of spaces one, bytes that are not UTF-8 are read as Latin-1, and a text over
-// JpegDescriptionMaxChars characters is cut there with "…".
-const char* JpegDescriptionText(const JpegParams* params);
-constexpr int JpegDescriptionMaxChars = 160;
-
 // picshow's addition, for listing a folder's pictures: whether a file's name has the extension
 // of a picture kind that this decoder reads (.jpg, .jpeg, .jpe, .jfif, .png, in any case). A
 // listed file is still read by its content, so a mis-named one decodes or says what it is.

@@ -1,6 +1,7 @@
 #include "show/show.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "display/display.h"
@@ -85,13 +86,40 @@ void AskPatternRowsOnNewOrder(std::uint32_t order) {
   PatternRows = GetPatternRows(MusicHandle, order);
 }
 
+// A picture fades in at the start of its pattern and out at CueRow(FadeOutRow): a pattern that
+// plays for less than this cuts its picture's fade-out short.
+constexpr std::uint32_t ShortestWholePatternMs = FadeDuration * CuedPatternRows / (CuedPatternRows - FadeOutRow);
+
+// The rows of the pattern playing as the frames saw them: the first and the latest, and when.
+// Their pace gives the time the pattern plays, also when a frame waited for its picture.
+struct PatternPace {
+  std::uint32_t FirstRow, FirstTime, LastRow, LastTime;
+};
+PatternPace Pace;
+bool ShortPatternTold;
+
+// Once, for the first pattern that played too short for its picture's fades.
+void TellOfShortPattern() {
+  if (ShortPatternTold || Pace.LastRow <= Pace.FirstRow) return;
+  std::uint32_t rows = std::max(Pace.LastRow + 1, PatternRows);  // PatternRows: still the ended pattern's
+  std::uint64_t played = std::uint64_t(Pace.LastTime - Pace.FirstTime) * rows / (Pace.LastRow - Pace.FirstRow);
+  if (played >= ShortestWholePatternMs) return;
+  ShortPatternTold = true;
+  std::fprintf(stderr, "picshow: %s: a pattern plays for %.1f s, too short for a picture to fade in and out (that takes %.1f s)\n",
+               DataFilePath(Show.MusicPath.c_str()).c_str(), double(played) / 1000, ShortestWholePatternMs / 1000.0);
+}
+
 // A new pattern: the order changed, or the row fell. Its rows are passed from its start.
 std::int32_t PictureOfPattern(std::uint32_t order) {
   if (PatternsPlayed < 0 || order != PatternOrder || CurrentRow < PreviousRow) {
+    if (PatternsPlayed >= 0) TellOfShortPattern();
     ++PatternsPlayed;
     PatternOrder = order;
     PreviousRow = 0;
+    Pace = {CurrentRow, ShowTime, CurrentRow, ShowTime};
   }
+  Pace.LastRow = CurrentRow;
+  Pace.LastTime = ShowTime;
   return PatternsPlayed;
 }
 
@@ -196,6 +224,7 @@ int RunShow() {
   const ShowFiles& files = GetShowFiles();
   Show = PlaysDefaultLayout(files) ? DefaultShowValues() : OwnShowValues(files);
   PatternsPlayed = -1;
+  ShortPatternTold = false;
   if (!InitDisplay(" ", FrameWidth, FrameHeight)) return 1;
   LoadPictures();
   StartMusic();

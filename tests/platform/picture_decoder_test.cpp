@@ -1,7 +1,8 @@
-// The picture decoder's additions: what a file is by its content, its own description for the
-// menu's captions, and which file names a folder's pictures have.
+// The picture decoder's additions: what a file is by its content and which file names a folder's
+// pictures have; and a picture's own description for the menu's captions.
 #include <gtest/gtest.h>
 
+#include "platform/additions.h"
 #include "platform/core/description_text.h"
 #include "platform/jpeg.h"
 #include "scratch_folder.h"
@@ -12,7 +13,7 @@ namespace {
 
 struct Read {
   int result;
-  std::string error, description;
+  std::string error;
   std::uint32_t width = 0, height = 0;
 };
 
@@ -22,7 +23,7 @@ Read ReadParamsOf(const Bytes& bytes, const std::string& name = "picture.jpg") {
   JpegParams params{};
   JpegInit(&params);
   params.FileName = path.c_str();
-  Read read{JpegRead(&params, JpegReadParams), JpegErrorText(&params), JpegDescriptionText(&params)};
+  Read read{JpegRead(&params, JpegReadParams), JpegErrorText(&params)};
   read.width = params.JpegWidth;
   read.height = params.JpegHeight;
   JpegFree(&params);
@@ -62,26 +63,47 @@ TEST(PictureDecoder, AMisnamedFileIsReadOrSaysWhatItIs) {
   }
 }
 
-// The JPEG's Exif ImageDescription, in either byte order and short enough to lie in its entry;
-// the PNG's text chunk "Description" of any kind, else "Title".
-TEST(PictureDecoder, APictureTellsItsOwnDescription) {
+std::string CaptionOf(const Bytes& bytes, const std::string& name) {
+  std::string path = ScratchPath(name);
+  WriteBytes(path, bytes);
+  return GetPictureCaption(path.c_str());
+}
+
+// The JPEG's Exif ImageDescription, in either byte order; the PNG's text chunk "Description" of
+// any kind, else "Title", before its image data; else the file's name without its extension.
+TEST(PictureCaption, IsThePicturesOwnDescriptionElseItsName) {
   Bytes jpeg = EncodeJpeg(8, 8, QuarteredPicture(8, 8));
-  EXPECT_EQ(ReadParamsOf(WithExifOrientation(jpeg, 1, false, "Harbour at dawn")).description, "Harbour at dawn");
-  EXPECT_EQ(ReadParamsOf(WithExifOrientation(jpeg, 6, true, "Cat")).description, "Cat");
-  EXPECT_EQ(ReadParamsOf(WithExifOrientation(jpeg, 1, true)).description, "");
-  EXPECT_EQ(ReadParamsOf(jpeg).description, "");
+  EXPECT_EQ(CaptionOf(WithExifOrientation(jpeg, 1, false, "Harbour at dawn"), "a.jpg"), "Harbour at dawn");
+  EXPECT_EQ(CaptionOf(WithExifOrientation(jpeg, 6, true, "Cat"), "b.jpg"), "Cat");
+  EXPECT_EQ(CaptionOf(WithExifOrientation(jpeg, 1, true), "no description.jpg"), "no description");
+  EXPECT_EQ(CaptionOf(jpeg, "plain.jpeg"), "plain");
 
   auto png = [](std::vector<PngText> texts) {
     PngKind kind = MakePngKind(0, 8);
     kind.texts = std::move(texts);
-    return ReadParamsOf(EncodePng(2, 2, kind, {0, 1, 2, 3}), "described.png").description;
+    return EncodePng(2, 2, kind, {0, 1, 2, 3});
   };
-  EXPECT_EQ(png({{"tEXt", "Description", "Caf\xE9 terrace"}}), "Caf\xC3\xA9 terrace") << "Latin-1, as tEXt holds";
-  EXPECT_EQ(png({{"zTXt", "Description", std::string(300, ' ') + "Squeezed"}}), "Squeezed");
-  EXPECT_EQ(png({{"iTXt", "Description", "M\xC3\xBCnster \xE2\x9C\x93"}}), "M\xC3\xBCnster \xE2\x9C\x93");
-  EXPECT_EQ(png({{"tEXt", "Title", "Only a title"}}), "Only a title");
-  EXPECT_EQ(png({{"tEXt", "Title", "The title"}, {"tEXt", "Description", "The description"}}), "The description");
-  EXPECT_EQ(png({{"tEXt", "Author", "Someone"}, {"tEXt", "Description", "  \t "}}), "");
+  struct {
+    std::vector<PngText> texts;
+    std::string caption;
+  } cases[] = {
+      {{{"tEXt", "Description", "Caf\xE9 terrace"}}, "Caf\xC3\xA9 terrace"},  // Latin-1, as tEXt holds
+      {{{"zTXt", "Description", std::string(300, ' ') + "Squeezed"}}, "Squeezed"},
+      {{{"iTXt", "Description", "M\xC3\xBCnster \xE2\x9C\x93"}}, "M\xC3\xBCnster \xE2\x9C\x93"},
+      {{{"tEXt", "Title", "Only a title"}}, "Only a title"},
+      {{{"tEXt", "Title", "The title"}, {"tEXt", "Description", "The description"}}, "The description"},
+      {{{"tEXt", "Author", "Someone"}, {"tEXt", "Description", "  \t "}}, "described"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CaptionOf(png(c.texts), "described.png"), c.caption) << c.caption;
+
+  // A text chunk after the image data is not read: only the file's head is.
+  Bytes before = png({{"tEXt", "Description", "After the pixels"}});
+  std::size_t text = PngChunkAt(before, "tEXt"), data = PngChunkAt(before, "IDAT"), end = PngChunkAt(before, "IEND");
+  Bytes after(before.begin(), before.begin() + std::ptrdiff_t(text));
+  after.insert(after.end(), before.begin() + std::ptrdiff_t(data), before.begin() + std::ptrdiff_t(end));
+  after.insert(after.end(), before.begin() + std::ptrdiff_t(text), before.begin() + std::ptrdiff_t(data));
+  after.insert(after.end(), before.begin() + std::ptrdiff_t(end), before.end());
+  EXPECT_EQ(CaptionOf(after, "late.png"), "late");
 }
 
 // Whatever the file holds, the text is one line of valid UTF-8 of bounded length.
@@ -100,10 +122,10 @@ TEST(DescriptionText, IsOneSafeLine) {
       {std::string("\0\0", 2), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(DescriptionText(c.stored), c.shown) << c.stored;
-  EXPECT_EQ(cut.size(), std::size_t(JpegDescriptionMaxChars - 1) + 3) << cut;  // 159 ASCII and "…"
+  EXPECT_EQ(cut.size(), std::size_t(DescriptionMaxChars - 1) + 3) << cut;  // 159 ASCII and "…"
   EXPECT_EQ(cut.substr(cut.size() - 4), "d\xE2\x80\xA6");
   std::string wide = DescriptionText(std::string(400, '\xE9'));  // Latin-1 é, two bytes each in UTF-8
-  EXPECT_EQ(wide.size(), std::size_t(JpegDescriptionMaxChars - 1) * 2 + 3);
+  EXPECT_EQ(wide.size(), std::size_t(DescriptionMaxChars - 1) * 2 + 3);
 }
 
 TEST(PictureFileName, NamesThePictureKindsTheDecoderReads) {

@@ -82,6 +82,24 @@ TEST(ShowFiles, AFolderWithoutAPictureIsRefused) {
   EXPECT_EQ(missing.files.Source, ShowFiles::Unlisted) << "each of the default layout's files is then missing";
 }
 
+TEST(ShowFiles, AShowWithoutAModuleSaysSo) {
+  std::string folder = FolderWith("silent", {"a.jpg", "notes.txt"});
+  struct {
+    ShowRequest request;
+    std::string says;
+  } cases[] = {
+      {{.Folder = folder, .Photos = {}, .Music = "", .Title = ""}, "no module in " + folder},
+      {{.Folder = "", .Photos = {folder + "/a.jpg"}, .Music = "", .Title = ""}, "no module named (--music FILE)"},
+      {{.Folder = folder, .Photos = {}, .Music = "tune.mod", .Title = ""}, ""},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Choose(c.request).chosen);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, c.says.empty() ? "" : "picshow: no music, the show runs silent: " + c.says + "\n");
+  }
+}
+
 TEST(ShowFiles, PhotosNamedOneByOneKeepTheirOrder) {
   ChosenShow show = Choose({.Folder = "", .Photos = {"trip/b.jpg", "a.png"}, .Music = "x.mod", .Title = ""});
   ASSERT_TRUE(show.chosen);

@@ -9,6 +9,7 @@
 #include "show/pages.h"
 #include "show/show.h"
 #include "support/jpeg_fixtures.h"
+#include "support/png_fixtures.h"
 #include "support/program_state.h"
 #include "scratch_folder.h"
 
@@ -107,6 +108,22 @@ TEST_F(OwnShow, TheMenuReachesEveryEntry) {
   EXPECT_EQ(last.Row, menu.FirstRow + menu.RowStep * ((40 - second) % menu.EntriesPerColumn));
   EXPECT_LE(MarkerPointOf(1 + menu.EntriesPerColumn - 1).Row + MarkerReach, FrameHeight);
   EXPECT_LE(MarkerPointOf(perPage).Column + MarkerReach, FrameWidth);
+}
+
+// Escape while the pictures load ends the program at once: here while the title page waits for a
+// large first photo (every pixel of a PNG is decoded), before the music starts or a frame shows.
+TEST(OwnShowLoading, EscapeEndsItWithoutWaitingForThePicture) {
+  EnterShowFolder();
+  std::string large = ScratchPath("large.png");
+  WriteBytes(large, EncodePngRgb(4000, 3000, std::vector<std::uint8_t>(4000 * 3000 * 3, 90)));
+  SetShowFiles({.Source = ShowFiles::Photos, .Pictures = {large}, .Music = "", .Title = "Large"});
+  ResetAll({.RecordCalls = true});
+  HeadlessPressKey(VK_ESCAPE);
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(HeadlessFlipCount(), 0);
+  EXPECT_TRUE(CallsStartingWith({"BASS_Init"}).empty()) << "ended while the first photo was decoded";
+  EXPECT_EQ(CallsStartingWith({"ExitProcess"}), (std::vector<std::string>{CallText(PlatformCall::ExitProcess, 0u)}));
+  SetShowFiles({});
 }
 
 TEST(DefaultLayout, AFolderWithAnyOfItsPicturesPlaysIt) {

@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "support/jpeg_fixtures.h"
 #include "support/module_fixtures.h"
+#include "support/png_fixtures.h"
 #include "platform/sound.h"
 #include "support/program_state.h"
 
@@ -515,8 +516,8 @@ constexpr int PortraitPhoto = 7, BrokenPhoto = 13;
 int PhotoGrey(int photo) { return 20 + 5 * photo; }
 int LumaOfGrey(int grey) { return ((220 * grey + 128) >> 8) + 16; }
 
-// Forty photos in a folder, in three sizes, one a portrait by its Exif orientation and one not a
-// picture at all, with a module of five orders of 2.56 s that repeats.
+// Forty photos in a folder, in three sizes, every fifth a PNG, one a portrait by its Exif
+// orientation and one not a picture at all, with a module of five orders of 2.56 s that repeats.
 std::string OwnShowFolder() {
   std::filesystem::path folder = ScratchFolder() / "Our Holiday";
   std::filesystem::remove_all(folder);
@@ -524,10 +525,12 @@ std::string OwnShowFolder() {
   for (int photo = 1; photo <= OwnPhotos; ++photo) {
     int width = photo % 3 == 0 ? 1600 : photo % 3 == 1 ? 640 : 320;
     int height = width * 3 / 4;
-    Bytes jpeg = EncodeJpeg(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3, std::uint8_t(PhotoGrey(photo))));
-    if (photo == PortraitPhoto) jpeg = WithExifOrientation(jpeg, 6, false);
-    if (photo == BrokenPhoto) jpeg = Bytes(1000, 0x55);
-    WriteBytes((folder / ("photo " + std::to_string(photo) + ".jpg")).string(), jpeg);
+    std::vector<std::uint8_t> grey(std::size_t(width) * height * 3, std::uint8_t(PhotoGrey(photo)));
+    bool png = photo % 5 == 0;
+    Bytes file = png ? EncodePngRgb(width, height, grey, photo == 10) : EncodeJpeg(width, height, grey);
+    if (photo == PortraitPhoto) file = WithExifOrientation(file, 6, false);
+    if (photo == BrokenPhoto) file = Bytes(1000, 0x55);
+    WriteBytes((folder / ("photo " + std::to_string(photo) + (png ? ".png" : ".jpg"))).string(), file);
   }
   WriteSong(TestSong(2, 125, {0, 0, 0, 0, 0}, {64}), (folder / "our tune.mo3").string());
   return folder.string();
@@ -550,8 +553,15 @@ TEST(Capture, AShowOfOnesOwnPhotosPlaysEachInTurnAndItsMenuOpensAny) {
                           "' --keys '106.5 pagedown; 107 right; 108 enter'");
   ASSERT_EQ(result.exitCode, 0) << result.said;
   std::string broken = "picshow: " + folder + "/photo " + std::to_string(BrokenPhoto) + ".jpg: ";
-  EXPECT_EQ(result.said.rfind(broken, 0), 0u) << result.said;
-  EXPECT_EQ(result.said.find("picshow: ", 1), std::string::npos) << "one line, for the broken photo: " << result.said;
+  std::string shortPatterns = "picshow: " + folder + "/our tune.mo3: a pattern plays for 2.6 s, too short for a "
+                              "picture to fade in and out (that takes 5.8 s)\n";
+  std::vector<std::string> lines;
+  for (std::size_t at = result.said.find("picshow: "); at != std::string::npos; at = result.said.find("picshow: ", at + 1)) {
+    lines.push_back(result.said.substr(at, result.said.find('\n', at) + 1 - at));
+  }
+  ASSERT_EQ(lines.size(), 2u) << "one line for the module, one for the broken photo: " << result.said;
+  EXPECT_EQ(lines[0], shortPatterns);
+  EXPECT_EQ(lines[1].rfind(broken, 0), 0u) << lines[1];
   std::vector<TraceRow> rows = ReadTrace(trace);
   std::string y4m = ReadAll(video);
 

@@ -1,6 +1,7 @@
 // Work on the other cores: a queue taken in the order the work was started, by one worker for
 // each core. Where there are no threads (the web page) the work runs when it is finished.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "platform/additions.h"
+#include "platform/core/window_system.h"
 
 namespace {
 
@@ -52,6 +54,14 @@ bool Unqueue(Workers& workers, std::uint64_t ticket, Job& job) {
   return true;
 }
 
+bool IsDone(Workers& workers, std::uint64_t ticket) {
+  return !IsUnderWay(workers, ticket) &&
+         std::none_of(workers.Queue.begin(), workers.Queue.end(), [&](const Job& each) { return each.Ticket == ticket; });
+}
+
+// How long the show waits for work at most before it looks for Escape and close requests again.
+constexpr std::chrono::milliseconds QuitLookPeriod{10};
+
 void RunWorker() {
   Workers& workers = TheWorkers();
   std::unique_lock<std::mutex> lock(workers.Lock);
@@ -89,16 +99,26 @@ std::uint64_t StartWork(void (*work)(void* context), void* context) {
   return ticket;
 }
 
+// The thread that waits is the one that takes the window's events: it waits for a worker rather
+// than decoding itself, so that Escape or a close ends the show at once, also while it loads.
 void FinishWork(std::uint64_t ticket) {
   Workers& workers = TheWorkers();
   std::unique_lock<std::mutex> lock(workers.Lock);
   Job job{};
-  if (Unqueue(workers, ticket, job)) {  // no worker took it yet: this thread does it now
+  if constexpr (!HasThreads) {
+    if (!Unqueue(workers, ticket, job)) return;
     lock.unlock();
     job.Work(job.Context);
     return;
   }
-  workers.Finished.wait(lock, [&] { return !IsUnderWay(workers, ticket); });
+  // Waited for, it goes before work started later.
+  if (Unqueue(workers, ticket, job)) workers.Queue.push_front(job);
+  while (!IsDone(workers, ticket)) {
+    lock.unlock();
+    AnswerQuitRequests();
+    lock.lock();
+    workers.Finished.wait_for(lock, QuitLookPeriod, [&] { return IsDone(workers, ticket); });
+  }
 }
 
 bool DropWork(std::uint64_t ticket) {

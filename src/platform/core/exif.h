@@ -1,5 +1,5 @@
-// What picture loading reads from a JPEG file's Exif block, with every offset checked: the
-// orientation and the description.
+// What is read from a JPEG file's Exif block, with every offset checked: the orientation for
+// picture loading, the description for the menu's captions.
 #pragma once
 #ifndef PICSHOW_PLATFORM_INTERNALS
 #error "core headers belong to the platform layer"

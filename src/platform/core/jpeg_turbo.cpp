@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/description_text.h"
 #include "platform/core/exif.h"
 #include "platform/core/picture_formats.h"
 #include "platform/core/read_file.h"
@@ -91,14 +90,6 @@ std::uint32_t OrientationOf(const jpeg_decompress_struct& info) {
   return JpegUpright;
 }
 
-std::string DescriptionOf(const jpeg_decompress_struct& info) {
-  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-    std::string description = DescriptionText(ExifDescription(marker->data, marker->data_length));
-    if (!description.empty()) return description;
-  }
-  return "";
-}
-
 // A picture of several scans keeps all its coefficients, two bytes each, in the decoder's
 // memory until its last scan: one over the limit is refused before decoding starts.
 std::uint64_t CoefficientBytes(const jpeg_decompress_struct& info) {
@@ -125,7 +116,6 @@ void ReadHeader(Session& session, JpegParams* params) {
   params->JpegChannels = std::uint32_t(info.num_components);
   params->JpegColour = JpegColourOf(params->JpegChannels);
   params->JpegOrientation = OrientationOf(info);
-  params->Decoder->description = DescriptionOf(info);
 }
 
 // Stored CMYK is inverted (255 means no ink), as image editors write it.

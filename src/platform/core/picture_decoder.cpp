@@ -34,7 +34,6 @@ int ReadParams(JpegParams* params) {
   std::string error;
   if (!ReadWholeFile(params->FileName, MaxPictureFileBytes, decoder.file, error)) return Fail(params, error);
   decoder.kind = PictureKindOf(decoder.file.data(), decoder.file.size(), error);
-  decoder.description.clear();
   bool ok = false;
   if (decoder.kind == PictureKind::Jpeg) ok = JpegFileReadHeader(params);
   else if (decoder.kind == PictureKind::Png) ok = PngFileReadHeader(params);
@@ -115,8 +114,4 @@ const char* JpegErrorText(const JpegParams* params) {
 
 const char* JpegWarningText(const JpegParams* params) {
   return params->Decoder ? params->Decoder->warning.c_str() : "";
-}
-
-const char* JpegDescriptionText(const JpegParams* params) {
-  return params->Decoder ? params->Decoder->description.c_str() : "";
 }

@@ -17,11 +17,10 @@ struct JpegDecoder {
   PictureKind kind = PictureKind::Other;
   std::string error;
   std::string warning;
-  std::string description;
 };
 
 // Each format's two steps work on the file in params->Decoder. The header read fills in the
-// record's file parameters and the decoder's description; the decode writes the image into the
+// record's file parameters; the decode writes the image into the
 // output at `eighths` of the file's size and says how many of its rows it filled. A step that
 // fails gives false with the reason in the decoder's error; damage that still lets the picture
 // be shown goes into its warning.

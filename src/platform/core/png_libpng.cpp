@@ -5,16 +5,13 @@
 // Every ancillary chunk but transparency is skipped unread: gamma and colour profiles are not
 // applied, as the JPEG decoder applies none either, and their warnings cannot arise.
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/core/description_text.h"
 #include "platform/core/picture_formats.h"
 #include "platform/core/read_file.h"
 
@@ -92,66 +89,6 @@ std::uint32_t ChannelsOf(int colourType) {
     case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
     default: return 3;  // RGB, palette
   }
-}
-
-// ---- the description, from the text chunks ----
-
-std::uint32_t Big32(const unsigned char* bytes) {
-  return std::uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
-}
-
-// A compressed text's first bytes: no more than a description can show.
-constexpr std::size_t MaxInflatedText = 64 * 1024;
-
-std::string Inflated(std::string_view compressed) {
-  std::string text(MaxInflatedText, '\0');
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return "";
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = uInt(compressed.size());
-  stream.next_out = reinterpret_cast<Bytef*>(text.data());
-  stream.avail_out = uInt(text.size());
-  inflate(&stream, Z_FINISH);  // a damaged or longer stream still gives what came before
-  text.resize(stream.total_out);
-  inflateEnd(&stream);
-  return text;
-}
-
-// The text that a tEXt, zTXt or iTXt chunk's `data` holds under `keyword`; "" when it holds none.
-std::string TextUnder(std::string_view type, std::string_view data, std::string_view keyword) {
-  std::size_t end = data.find('\0');
-  if (end == std::string_view::npos || data.substr(0, end) != keyword) return "";
-  std::string_view rest = data.substr(end + 1);
-  if (type == "tEXt") return std::string(rest);
-  if (type == "zTXt") return rest.size() >= 1 && rest[0] == 0 ? Inflated(rest.substr(1)) : "";
-  // iTXt: compressed flag, method, language and translated keyword, each of the two ended by 0.
-  if (rest.size() < 2) return "";
-  bool compressed = rest[0] == 1;
-  std::size_t language = rest.find('\0', 2), translated = rest.find('\0', language + 1);
-  if (language == std::string_view::npos || translated == std::string_view::npos) return "";
-  std::string_view text = rest.substr(translated + 1);
-  return compressed ? Inflated(text) : std::string(text);
-}
-
-// The first "Description" of the file's text chunks, else its first "Title", chunks with a wrong
-// checksum left out.
-std::string DescriptionOf(const std::vector<unsigned char>& file) {
-  std::string title;
-  for (std::size_t at = SignatureBytes; file.size() - at >= 12;) {
-    std::size_t length = Big32(&file[at]);
-    if (length > file.size() - at - 12) break;
-    std::string_view type(reinterpret_cast<const char*>(&file[at + 4]), 4);
-    std::string_view data(reinterpret_cast<const char*>(&file[at + 8]), length);
-    bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
-    if (text && crc32(0, &file[at + 4], uInt(length + 4)) == Big32(&file[at + 8 + length])) {
-      std::string description = DescriptionText(TextUnder(type, data, "Description"));
-      if (!description.empty()) return description;
-      if (title.empty()) title = DescriptionText(TextUnder(type, data, "Title"));
-    }
-    if (type == "IEND") break;
-    at += 12 + length;
-  }
-  return title;
 }
 
 // ---- shrinking while reading ----
@@ -289,8 +226,7 @@ bool Guarded(JpegParams* params, Step step) {
 }  // namespace
 
 bool PngFileReadHeader(JpegParams* params) {
-  JpegDecoder& decoder = *params->Decoder;
-  bool ok = Guarded(params, [params](Session& session) {
+  return Guarded(params, [params](Session& session) {
     Open(session, params->Decoder->file);
     params->JpegWidth = png_get_image_width(session.png, session.info);
     params->JpegHeight = png_get_image_height(session.png, session.info);
@@ -298,8 +234,6 @@ bool PngFileReadHeader(JpegParams* params) {
     params->JpegColour = JpegColourOf(params->JpegChannels);
     params->JpegOrientation = JpegUpright;
   });
-  if (ok) decoder.description = DescriptionOf(decoder.file);
-  return ok;
 }
 
 // A file whose data fails part way is shown as far as it went, with the reason as damage: the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,22 @@ inline bool ReadRegularFile(const char* path, std::uint64_t limit, std::vector<u
   ::close(descriptor);
   if (!reason.empty()) error = reason;
   return reason.empty();
+}
+
+// The first `limit` bytes of a regular file (all of a shorter one) in `bytes`; false when the path
+// is not a regular file or cannot be read.
+inline bool ReadFileHead(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
+  int descriptor = ::open(path, ReadFileOpenFlags);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  std::string error;
+  bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (ok) {
+    bytes.resize(std::min<std::uint64_t>(std::uint64_t(status.st_size), limit));
+    ok = ReadAllOf(descriptor, bytes, error);
+  }
+  ::close(descriptor);
+  return ok;
 }
 
 // ReadRegularFile for the program's file names: a "data/" path is read from the data folder.

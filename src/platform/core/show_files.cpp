@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/description_text.h"
+#include "platform/core/read_file.h"
+#include "platform/core/sound_library.h"
 #include "platform/jpeg.h"
 #include "platform/music.h"
 
@@ -126,6 +129,7 @@ bool ChooseShow(const ShowRequest& request, std::string& error) {
     files.Source = ShowFiles::Photos;
     files.Pictures = request.Photos;
     files.Music = request.Music;
+    if (files.Music.empty()) SayNoMusic("no module named (--music FILE)");
     std::string folder = FolderOf(request.Photos.front());
     files.Title = !request.Title.empty() ? request.Title : folder.empty() ? "" : BaseName(folder);
     SetShowFiles(files);
@@ -151,6 +155,7 @@ bool ChooseShow(const ShowRequest& request, std::string& error) {
     return false;
   }
   if (!request.Music.empty()) files.Music = request.Music;
+  if (files.Music.empty()) SayNoMusic("no module in " + folder);
   files.Title = !request.Title.empty() ? request.Title : BaseName(folder);
   SetShowFiles(files);
   return true;
@@ -161,6 +166,11 @@ void SetShowFiles(ShowFiles files) { Chosen() = std::move(files); }
 const ShowFiles& GetShowFiles() { return Chosen(); }
 
 std::string GetPictureCaption(const char* path) {
+  std::vector<unsigned char> head;
+  if (ReadFileHead(DataFilePath(path).c_str(), DescriptionHeadBytes, head)) {
+    std::string description = PictureDescription(head.data(), head.size());
+    if (!description.empty()) return description;
+  }
   std::string name = BaseName(path);
   std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);

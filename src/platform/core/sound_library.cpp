@@ -306,11 +306,14 @@ std::uint32_t BASS_MusicLoad(int memory, const char* file, std::uint64_t offset,
   }
   SoundLibrary& library = Library();
   if (memory || !file || library.Player) return 0;
+  if (!*file) {  // no module named: whoever chose the show's files said so
+    library.StandIn = true;
+    return 0;
+  }
   std::string error;
   library.Player = MusicLoad(file, library.Rate, error);
   if (!library.Player) {
-    std::fprintf(stderr, "picshow: no music, the show runs silent: %s: %s\n", DataFilePath(file).c_str(),
-                 error.c_str());
+    SayNoMusic(DataFilePath(file) + ": " + error);
     library.StandIn = true;
     return 0;
   }

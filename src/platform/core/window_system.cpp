@@ -117,6 +117,19 @@ void TakeDriverEvents() {
 
 void QueueDriverEvent(const DriverEvent& event) { System().Queued.push_back(event); }
 
+void AnswerQuitRequests() {
+  if (!ShowWindowExists()) return;
+  TakeDriverEvents();
+  auto& posted = System().Posted;
+  auto quit = std::find_if(posted.begin(), posted.end(), [](const MSG& message) {
+    return message.message == WM_CLOSE || (message.message == WM_KEYDOWN && (message.wParam & 0xFF) == VK_ESCAPE);
+  });
+  if (quit == posted.end()) return;
+  MSG message = *quit;
+  posted.erase(quit);
+  CallProcedure(message.hwnd, message.message, message.wParam, message.lParam);
+}
+
 void DeliverSentMessages() {
   while (!System().Sent.empty()) {
     MSG message = System().Sent.front();

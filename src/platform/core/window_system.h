@@ -24,3 +24,8 @@ bool ShowWindowExists();
 void NoteFailure(const std::string& reason);
 void NoteDriverFailure(const std::string& what);
 void ResetWindowSystem();
+// While the show waits for a picture decoded on another core (FinishWork), Escape and a close
+// request still end it at once: the window procedure gets the first such message now, the
+// other messages stay for the message pump. The Windows driver defines it over the system's
+// own queue.
+void AnswerQuitRequests();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/additions.h"
+#include "platform/core/window_system.h"
 #include "platform/windows/windows_driver.h"
 
 namespace {
@@ -30,6 +31,16 @@ const char* GetLastErrorText() {
   DWORD code = GetLastError();
   text = code ? SystemText(code) : "";
   return text.c_str();
+}
+
+// The system keeps the key state that the show reads (GetAsyncKeyState) apart from the queue: the
+// waiting thread may hand every message to the window procedure, as the message pump does.
+void AnswerQuitRequests() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
 }
 
 // The system's window has no --window, and its keys are the show's.
