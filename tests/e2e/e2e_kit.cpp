@@ -62,16 +62,9 @@ std::vector<std::uint8_t> FlatPng(std::uint32_t colour) {
 // Fourteen orders of 112 rows at speed 3 and tempo 255: 3.3 s an order, so the title stays
 // fully faded in from about 1 s to 3.1 s and the second picture takes over at 3.3 s.
 std::vector<std::uint8_t> FastModule() {
-  mo3::Song song;
+  mo3::Song song = mo3::PulseSong(3, 255, std::vector<int>(14, 0), {112}, 8000, 48);
   song.Name = "e2e";
-  song.Channels = 1;
-  song.Speed = 3;
-  song.Tempo = 255;
   song.RestartOrder = 13;
-  song.Orders.assign(14, 0);
-  song.Patterns = {mo3::EmptyPattern(112, 1)};
-  mo3::CellAt(song.Patterns[0], 0, 0) = {60, 1, 48};
-  song.Samples = {mo3::SquareWave(8000)};
   return mo3::WriteMo3(song);
 }
 

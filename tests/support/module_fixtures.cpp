@@ -11,18 +11,9 @@
 
 mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
                    int restartOrder) {
-  mo3::Song song;
+  mo3::Song song = mo3::PulseSong(speed, tempo, std::move(orders), patternRows, 20000);
   song.Name = "music test";
-  song.Channels = 1;
-  song.Speed = speed;
-  song.Tempo = tempo;
   song.RestartOrder = restartOrder;
-  song.Orders = std::move(orders);
-  for (int rows : patternRows) {
-    song.Patterns.push_back(mo3::EmptyPattern(rows, 1));
-    mo3::CellAt(song.Patterns.back(), 0, 0) = {60, 1, 64};
-  }
-  song.Samples = {mo3::SquareWave(20000)};
   return song;
 }
 

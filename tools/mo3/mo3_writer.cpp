@@ -232,6 +232,21 @@ std::vector<std::uint8_t> WriteMo3(const Song& song) {
   return file;
 }
 
+Song PulseSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
+               std::int16_t amplitude, int volume) {
+  Song song;
+  song.Channels = 1;
+  song.Speed = speed;
+  song.Tempo = tempo;
+  song.Orders = std::move(orders);
+  for (int rows : patternRows) {
+    song.Patterns.push_back(EmptyPattern(rows, 1));
+    CellAt(song.Patterns.back(), 0, 0) = {60, 1, volume};
+  }
+  song.Samples = {SquareWave(amplitude)};
+  return song;
+}
+
 double RowSeconds(int speed, int tempo) { return speed * 2.5 / tempo; }
 
 Sample SquareWave(std::int16_t amplitude) {

@@ -61,6 +61,12 @@ std::vector<std::uint8_t> WriteMo3(const Song& song);
 // so that an onset is sharp: the sample of the test fixtures and the end-to-end show.
 Sample SquareWave(std::int16_t amplitude);
 
+// A song of one channel whose every pattern starts with a note of SquareWave(amplitude) at
+// `volume`: pattern i has patternRows[i] rows, and `orders` plays them. The tests', the
+// end-to-end show's and the benchmarks' modules.
+Song PulseSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,
+               std::int16_t amplitude, int volume = 64);
+
 // Seconds that one row lasts at this speed and tempo.
 double RowSeconds(int speed, int tempo);
 
