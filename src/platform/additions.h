@@ -80,6 +80,7 @@ const ShowFiles& GetShowFiles();
 // The menu page lists each photo by its caption: the picture's own description (a JPEG's Exif
 // ImageDescription, a PNG's text "Description" or else "Title", where it lies before the image
 // data near the file's start), else the file's name without its extension. Only the head of
-// the file is read, so the captions of a page cost little. A description comes as one line of
-// valid UTF-8, cut to a bounded length; a name as the file system has it.
+// the file is read, so the captions of a page cost little. A caption comes as one line of valid
+// UTF-8 (a name's bytes that are not UTF-8 taken as Latin-1; on Windows from the system's code
+// page), cut to a bounded length.
 std::string GetPictureCaption(const char* path);

@@ -62,11 +62,11 @@ TEST(ShowFiles, AFolderOfPhotosMakesAShowOfItsOwn) {
   EXPECT_EQ(Names(show.files.Pictures), (std::vector<std::string>{"1 caf\xE9.jpeg", "2 beach.png", "10 pier.JPG"}));
   EXPECT_EQ(fs::path(show.files.Music).filename(), "a song.xm") << "the first module by name";
   EXPECT_EQ(show.files.Title, "Summer 2024");
-  EXPECT_EQ(GetPictureCaption(show.files.Pictures[0].c_str()), "1 caf\xE9");
+  EXPECT_EQ(GetPictureCaption(show.files.Pictures[0].c_str()), "1 caf\xC3\xA9") << "a name not in UTF-8 is Latin-1";
 
-  ChosenShow named = Choose({.Folder = folder + "/", .Photos = {}, .Music = "other.it", .Title = "Our trip"});
+  ChosenShow named = Choose({.Folder = folder + "/", .Photos = {}, .Music = "other.it", .Title = "Our\ttrip\n"});
   EXPECT_EQ(named.files.Music, "other.it");
-  EXPECT_EQ(named.files.Title, "Our trip");
+  EXPECT_EQ(named.files.Title, "Our trip") << "a title of one line";
 }
 
 TEST(ShowFiles, AFolderWithoutAPictureIsRefused) {

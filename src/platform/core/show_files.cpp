@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +50,27 @@ std::string FolderOf(const std::string& path) {
 
 std::string Joined(const std::string& folder, const std::string& name) {
   return !folder.empty() && IsSeparator(folder.back()) ? folder + name : folder + "/" + name;
+}
+
+// A file's name or the command line's text as text for the show's pages: made safe to show as
+// a description is. Windows gives both in the system's code page, where the pages take UTF-8.
+std::string ShownText(const std::string& given) {
+#ifdef _WIN32
+  int wideLength = MultiByteToWideChar(CP_ACP, 0, given.data(), int(given.size()), nullptr, 0);
+  std::wstring wide(std::size_t(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, given.data(), int(given.size()), wide.data(), wideLength);
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string text(std::size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
+  return DescriptionText(text);
+#else
+  return DescriptionText(given);
+#endif
+}
+
+// The title page's text: --title, else the name of the photos' folder.
+std::string TitleOf(const ShowRequest& request, const std::string& folder) {
+  return ShownText(!request.Title.empty() ? request.Title : folder.empty() ? "" : BaseName(folder));
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -131,7 +155,7 @@ bool ChooseShow(const ShowRequest& request, std::string& error) {
     files.Music = request.Music;
     if (files.Music.empty()) SayNoMusic("no module named (--music FILE)");
     std::string folder = FolderOf(request.Photos.front());
-    files.Title = !request.Title.empty() ? request.Title : folder.empty() ? "" : BaseName(folder);
+    files.Title = TitleOf(request, folder);
     SetShowFiles(files);
     return true;
   }
@@ -156,7 +180,7 @@ bool ChooseShow(const ShowRequest& request, std::string& error) {
   }
   if (!request.Music.empty()) files.Music = request.Music;
   if (files.Music.empty()) SayNoMusic("no module in " + folder);
-  files.Title = !request.Title.empty() ? request.Title : BaseName(folder);
+  files.Title = TitleOf(request, folder);
   SetShowFiles(files);
   return true;
 }
@@ -173,5 +197,5 @@ std::string GetPictureCaption(const char* path) {
   }
   std::string name = BaseName(path);
   std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  return ShownText(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
 }
