@@ -1,7 +1,8 @@
 // Window system: the show window and its messages, keyboard state, the millisecond clock,
 // run-time modules and process exit. Implemented once, in core/window_system.cpp, over the
 // driver that the program is linked with (driver.h). On Windows it is the system's own, and
-// this header gives the show the system's declarations instead.
+// this header gives the show the system's declarations instead, but for two calls that are
+// picshow's own there too (windows/keys.cpp, windows/sleep.cpp).
 //
 // Conventions for this header: handles are opaque pointers and null means "none"; calls that
 // report success return nonzero for success and 0 for failure.
@@ -16,6 +17,19 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+// The show's code calls these by the system's names; the platform layer's own files see the
+// system's calls. GetAsyncKeyState answers from the show window's own key messages, so that no
+// other program's query takes a press, no press made in another window counts, and the desktop's
+// auto-repeat sets KeyRepeated (additions.h). Sleep(0), the yield after a shown frame, also keeps
+// the frames to the display's refresh rate where the flip does not wait for it; a longer Sleep,
+// while the show is inactive, waits for the next message as long as elsewhere (window_system.cpp).
+std::int16_t PicshowGetAsyncKeyState(int virtualKey);
+void PicshowSleep(std::uint32_t milliseconds);
+#ifndef PICSHOW_PLATFORM_INTERNALS
+#define GetAsyncKeyState PicshowGetAsyncKeyState
+#define Sleep PicshowSleep
+#endif
 #else
 
 // The calling convention of the program's entry and of window procedures: Windows' own on

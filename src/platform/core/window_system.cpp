@@ -261,12 +261,6 @@ LRESULT DispatchMessageA(const MSG* message) {
   return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-// An inactive show sleeps a moment on each pass of its frame loop, where nothing is drawn; it
-// waits for an event instead, up to a sixteenth of a second, so that it costs next to nothing
-// and still answers the focus, keys and close requests at once. This is the one idle throttle:
-// the drivers sleep as long as they are asked.
-constexpr std::uint32_t InactiveWaitMs = 62;
-
 void Sleep(std::uint32_t milliseconds) {
   if (Enter(PlatformCall::Sleep, milliseconds).Decided()) return;
   bool idle = milliseconds > 0 && ShowWindowExists() && !System().Focused;

@@ -29,3 +29,9 @@ void ResetWindowSystem();
 // other messages stay for the message pump. The Windows driver defines it over the system's
 // own queue.
 void AnswerQuitRequests();
+
+// An inactive show sleeps a moment on each pass of its frame loop, where nothing is drawn; it
+// waits for an event instead, up to a sixteenth of a second, so that it costs next to nothing
+// and still answers the focus, keys and close requests at once. This is the one idle throttle:
+// the drivers sleep as long as they are asked. Windows' Sleep does the same (windows/sleep.cpp).
+constexpr std::uint32_t InactiveWaitMs = 62;
