@@ -1,12 +1,16 @@
 #include "display/display.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/additions.h"
 #include "platform/sound.h"
 
 int DisplayWidth;
 int DisplayHeight;
+int ScreenWidth;
+int ScreenHeight;
+int ScreenPixelBytes;
 HMODULE DirectDrawModule;
 IDirectDraw* DirectDrawObject;
 HWND DisplayWindow;
@@ -33,12 +37,14 @@ constexpr ChainRequest ChainRequests[] = {
 
 constexpr std::uint32_t Depths[] = {32, 24, 16};
 
-int Fail(const char* reason) {
+int Fail(const std::string& reason) {
   const char* detail = GetLastErrorText();
-  std::fprintf(stderr, "picshow: cannot set up the display: %s%s%s%s\n", reason, *detail ? " (" : "",
+  std::fprintf(stderr, "picshow: cannot set up the display: %s%s%s%s\n", reason.c_str(), *detail ? " (" : "",
                detail, *detail ? ")" : "");
   return 0;
 }
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 DirectDrawCreateFunction LoadDirectDraw() {
   DirectDrawModule = LoadLibraryA("ddraw.dll");
@@ -62,6 +68,33 @@ bool SetFirstDepth(int width, int height) {
     if (DirectDrawObject->SetDisplayMode(width, height, depth) >= 0) return true;
   }
   return false;
+}
+
+// Where the display has no mode of the frame's size (a screen that cannot switch modes, a monitor
+// without that mode), the screen's own larger size at the first depth it takes: the frame is
+// then shown centred on black (PresentFrame). False when there is no such mode, with the reason
+// in `why`.
+bool SetScreensOwnMode(int width, int height, std::string& why) {
+  DDSURFACEDESC mode{};
+  mode.dwSize = sizeof mode;
+  if (DirectDrawObject->GetDisplayMode(&mode) < 0) {
+    why = ", and the screen's own size is not known";
+    return false;
+  }
+  int ownWidth = int(mode.dwWidth), ownHeight = int(mode.dwHeight);
+  std::string own = SizeText(ownWidth, ownHeight);
+  if (ownWidth < width || ownHeight < height) {
+    why = ", and the screen's own, " + own + ", is smaller";
+    return false;
+  }
+  if (ownWidth == width && ownHeight == height) return false;  // the size tried already
+  if (!SetFirstDepth(ownWidth, ownHeight)) {
+    why = ", nor of the screen's own size, " + own;
+    return false;
+  }
+  ScreenWidth = ownWidth;
+  ScreenHeight = ownHeight;
+  return true;
 }
 
 bool CreateFlippingChain() {
@@ -88,6 +121,7 @@ bool ChooseRowConverter() {
   std::uint32_t alphaMask = format.dwFlags & DDPF_ALPHAPIXELS ? format.dwRGBAlphaBitMask : 0;
   ActiveRowConverter = SelectRowConverter(format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask,
                                           format.dwBBitMask, alphaMask);
+  ScreenPixelBytes = int(format.dwRGBBitCount / 8);
   return ActiveRowConverter != nullptr;
 }
 
@@ -108,9 +142,14 @@ int InitDisplay(const char* name, int width, int height) {
   if (DirectDrawObject->SetCooperativeLevel(DisplayWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) < 0) {
     return Fail("exclusive full-screen control was refused");
   }
-  if (!SetFirstDepth(width, height)) return Fail("no display mode of 32, 24 or 16 bits");
-  if (!CreateFlippingChain()) return Fail("no primary surface");
-  if (!GetBackBuffer()) return Fail("no flipping chain");
+  ScreenWidth = width;
+  ScreenHeight = height;
+  std::string why;
+  if (!SetFirstDepth(width, height) && !SetScreensOwnMode(width, height, why)) {
+    return Fail("no display mode of " + SizeText(width, height) + " at 32, 24 or 16 bits" + why);
+  }
+  if (!CreateFlippingChain()) return Fail("no full-screen surface of " + SizeText(ScreenWidth, ScreenHeight));
+  if (!GetBackBuffer()) return Fail("the full-screen surface has no back buffer to flip");
   if (!ChooseRowConverter()) return Fail("unsupported pixel format");
   return 1;
 }

@@ -7,8 +7,13 @@
 #include "platform/window.h"
 
 // Written by InitDisplay and WindowProc; read by PresentFrame every frame.
-extern int DisplayWidth;
+extern int DisplayWidth;   // the frame's size, as InitDisplay is given it
 extern int DisplayHeight;
+// The display mode's size: the frame's own, or the screen's own, larger one where the display
+// has no mode of the frame's size; then the frame is shown centred on black.
+extern int ScreenWidth;
+extern int ScreenHeight;
+extern int ScreenPixelBytes;
 extern HMODULE DirectDrawModule;
 extern IDirectDraw* DirectDrawObject;
 extern HWND DisplayWindow;
@@ -18,8 +23,8 @@ extern RowConverter ActiveRowConverter;
 extern WPARAM AppActive;  // nonzero while the application is active
 extern WNDCLASSA DisplayWindowClass;
 
-// Opens the window and takes the display exclusively at width x height; 1 when ready,
-// 0 when any step failed (nothing acquired is released then).
+// Opens the window and takes the display exclusively at width x height, else at the screen's
+// own larger size; 1 when ready, 0 when any step failed (nothing acquired is released then).
 int InitDisplay(const char* name, int width, int height);
 // The show window's procedure: activation, cursor, and the orderly end on Escape or close.
 LRESULT CALLBACK WindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,8 @@
 #include "display/present.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "display/display.h"
 
 namespace {
@@ -10,6 +13,25 @@ void DispatchWindowMessages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+// On a screen larger than the frame: black around the frame's place in the centre, on every
+// frame, since the buffers of the flipping chain take turns. Returns the frame's top-left byte.
+std::uint8_t* CentreFrame(std::uint8_t* surface, std::ptrdiff_t pitch) {
+  int top = (ScreenHeight - DisplayHeight) / 2;
+  std::size_t left = std::size_t((ScreenWidth - DisplayWidth) / 2 * ScreenPixelBytes);
+  std::size_t frameBytes = std::size_t(DisplayWidth * ScreenPixelBytes);
+  std::size_t rowBytes = std::size_t(ScreenWidth * ScreenPixelBytes);
+  for (int row = 0; row < ScreenHeight; ++row) {
+    std::uint8_t* line = surface + row * pitch;
+    if (row < top || row >= top + DisplayHeight) {
+      std::memset(line, 0, rowBytes);
+    } else {
+      std::memset(line, 0, left);
+      std::memset(line + left + frameBytes, 0, rowBytes - left - frameBytes);
+    }
+  }
+  return surface + top * pitch + std::ptrdiff_t(left);
 }
 
 }  // namespace
@@ -26,6 +48,9 @@ int PresentFrame(const std::uint32_t* source) {
   if (BackBuffer->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) < 0) return 0;
   const std::uint32_t* sourceRow = source;
   auto* targetRow = static_cast<std::uint8_t*>(description.lpSurface);
+  if (ScreenWidth != DisplayWidth || ScreenHeight != DisplayHeight) {
+    targetRow = CentreFrame(targetRow, description.lPitch);
+  }
   for (int row = 0; row < DisplayHeight; ++row) {
     ActiveRowConverter(sourceRow, targetRow, DisplayWidth);
     sourceRow += DisplayWidth;

@@ -16,6 +16,8 @@ bool DriverTakeScreen();
 void DriverReleaseScreen();
 // SetDisplayMode: whether the screen can show width x height at `depth` bits per pixel.
 bool DriverSupportsMode(int width, int height, int depth);
+// GetDisplayMode before any SetDisplayMode: the size of the screen in its own mode.
+bool DriverScreenSize(int& width, int& height);
 // CreateSurface: a screen of width x height with `backBuffers` (0 to 2) buffers behind the
 // visible one, in `format`; a driver that shows another format of the same depth puts it in
 // `format`. DriverCloseScreen releases it.

@@ -59,6 +59,9 @@ struct HeadlessConfig {
   // requests that CreateSurface grants (0 stands for a primary without a chain).
   std::set<int> AcceptedDepths = {32, 24, 16};
   std::set<int> GrantedBackBufferCounts = {2, 1, 0};
+  // The screen's own size; without SwitchesModes, SetDisplayMode accepts no other.
+  int ScreenWidth = 640, ScreenHeight = 480;
+  bool SwitchesModes = true;
   // Format that the screen shows; when dwSize is 0 it is the platform's own for the depth.
   DDPIXELFORMAT Format{};
   int PitchPadding = 0;                  // bytes after each row's pixels

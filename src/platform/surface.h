@@ -34,7 +34,10 @@ constexpr std::uint32_t DDSCL_NORMAL = 0x8;
 constexpr std::uint32_t DDSCL_EXCLUSIVE = 0x10;
 
 constexpr std::uint32_t DDSD_CAPS = 0x1;
+constexpr std::uint32_t DDSD_HEIGHT = 0x2;
+constexpr std::uint32_t DDSD_WIDTH = 0x4;
 constexpr std::uint32_t DDSD_BACKBUFFERCOUNT = 0x20;
+constexpr std::uint32_t DDSD_PIXELFORMAT = 0x1000;
 
 constexpr std::uint32_t DDSCAPS_BACKBUFFER = 0x4;
 constexpr std::uint32_t DDSCAPS_COMPLEX = 0x8;
@@ -106,7 +109,10 @@ struct IDirectDraw {
   // Display set-up asks for a mode; a refusal is negative.
   virtual HRESULT SetDisplayMode(std::uint32_t width, std::uint32_t height,
                                  std::uint32_t bitsPerPixel) = 0;
-  // Display set-up creates the primary surface with its flipping chain.
+  // Display set-up asks for the mode in force where the frame's own cannot be set: the size
+  // and the pixel format, in a description whose dwSize is sizeof(DDSURFACEDESC).
+  virtual HRESULT GetDisplayMode(DDSURFACEDESC* description) = 0;
+  // Display set-up creates the primary surface with its flipping chain, in the mode in force.
   virtual HRESULT CreateSurface(DDSURFACEDESC* description, IDirectDrawSurface** surface,
                                 void* outer) = 0;
   // Display shutdown gives back the mode that was in force before set-up.

@@ -1,5 +1,6 @@
 #include "display/display.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "display/present.h"
@@ -109,6 +110,52 @@ TEST(InitDisplay, FailsAtTheFirstStepThatFails) {
   }
 }
 
+// A screen larger than the frame that cannot switch to the frame's size: its own mode, at the
+// first depth it takes, and the frame centred there (see PresentFrame below).
+HeadlessConfig LargerScreen(int width, int height) {
+  return {.AcceptedDepths = {24, 16}, .ScreenWidth = width, .ScreenHeight = height, .SwitchesModes = false};
+}
+
+TEST(InitDisplay, TakesTheScreensOwnLargerModeWhenTheFramesSizeIsNotOffered) {
+  ASSERT_EQ(Init(LargerScreen(1280, 1024)), 1);
+  EXPECT_EQ(CallsStartingWith({"SetDisplayMode", "GetDisplayMode", "CreateSurface"}),
+            (Calls{DisplayMode(32), DisplayMode(24), DisplayMode(16),
+                   CallText(PlatformCall::GetDisplayMode, sizeof(DDSURFACEDESC)),
+                   CallText(PlatformCall::SetDisplayMode, 1280, 1024, 32),
+                   CallText(PlatformCall::SetDisplayMode, 1280, 1024, 24), ChainRequest(2)}));
+  EXPECT_EQ(ScreenWidth, 1280);
+  EXPECT_EQ(ScreenHeight, 1024);
+  EXPECT_EQ(DisplayWidth, 640) << "the frame stays the frame";
+  EXPECT_EQ(ActiveRowConverter, &ConvertRowRgb24);
+}
+
+TEST(InitDisplay, SaysWhatFailed) {
+  auto with = [](HeadlessConfig config, auto change) {
+    change(config);
+    return config;
+  };
+  const std::string noMode = "no display mode of 640x480 at 32, 24 or 16 bits";
+  struct {
+    HeadlessConfig config;
+    std::string said;
+  } cases[] = {
+      {LargerScreen(320, 240), noMode + ", and the screen's own, 320x240, is smaller"},
+      {with(LargerScreen(800, 600), [](auto& c) { c.AcceptedDepths = {8}; }),
+       noMode + ", nor of the screen's own size, 800x600"},
+      {with(LargerScreen(800, 600), [](auto& c) { c.FailingCalls = {PlatformCall::GetDisplayMode}; }),
+       noMode + ", and the screen's own size is not known"},
+      {with(LargerScreen(800, 600), [](auto& c) { c.GrantedBackBufferCounts = {}; }),
+       "no full-screen surface of 800x600"},
+      {with({}, [](auto& c) { c.GrantedBackBufferCounts = {0}; }),
+       "the full-screen surface has no back buffer to flip"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Init(c.config), 0) << c.said;
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr(c.said));
+  }
+}
+
 // The calls made since `mark`, a count of HeadlessCalls() taken before.
 Calls CallsSince(std::size_t mark) { return Calls(HeadlessCalls().begin() + std::ptrdiff_t(mark), HeadlessCalls().end()); }
 
@@ -193,6 +240,35 @@ TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
       for (int b = rowBytes; b < frame.Pitch; ++b) {
         EXPECT_EQ(frame.Bytes[std::size_t(y) * frame.Pitch + b], 0xA5) << "padding of row " << y;
       }
+    }
+  }
+}
+
+// On a larger screen the frame sits in the centre with black around it, in every buffer of the
+// chain as they take turns, whatever the pixel size; bytes past each row's pixels stay as they were.
+TEST(PresentFrame, CentresTheFrameOnBlackOnALargerScreen) {
+  for (int depth : {32, 24, 16}) {
+    HeadlessConfig config = LargerScreen(700, 500);
+    config.AcceptedDepths = {depth};
+    config.PitchPadding = 3;
+    config.KeepFrames = true;
+    ASSERT_EQ(Init(config), 1);
+    FillFrameBuffer();
+    for (int flip = 0; flip < 4; ++flip) PresentFrame(FrameBuffer);
+    ASSERT_EQ(HeadlessFrames().size(), 4u);
+    std::uint32_t keep = depth == 16 ? 0xF8FCF8 : 0xFFFFFF;
+    for (const HeadlessFrame& frame : HeadlessFrames()) {
+      ASSERT_EQ(frame.Width, 700);
+      for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {333, 240}}) {
+        EXPECT_EQ(HeadlessPixel(frame, 30 + x, 10 + y), FrameBuffer[y * 640 + x] & keep)
+            << depth << " bits, " << x << "," << y;
+      }
+      for (auto [x, y] : {std::pair{0, 0}, {699, 499}, {29, 10}, {670, 489}, {350, 9}, {350, 490}}) {
+        EXPECT_EQ(HeadlessPixel(frame, x, y), 0u)
+            << depth << " bits, border at " << x << "," << y << ", flip " << frame.Index;
+      }
+      int rowBytes = 700 * depth / 8;
+      for (int y : {0, 250, 499}) EXPECT_EQ(frame.Bytes[std::size_t(y * frame.Pitch + rowBytes)], 0xA5);
     }
   }
 }

@@ -32,6 +32,7 @@ void ResetProgramState() {
   PatternRows = 0;
   PatternRowsOrder = -1;
   DisplayWidth = DisplayHeight = 0;
+  ScreenWidth = ScreenHeight = ScreenPixelBytes = 0;
   DirectDrawModule = nullptr;
   DirectDrawObject = nullptr;
   DisplayWindow = nullptr;

@@ -17,8 +17,8 @@
   CALL(DestroyWindow) CALL(PeekMessageA) CALL(TranslateMessage) CALL(DispatchMessageA)       \
   CALL(Sleep) CALL(GetAsyncKeyState) CALL(GetTickCount) CALL(GetForegroundWindow)            \
   CALL(GetLastErrorText) CALL(DirectDrawCreate) CALL(SetCooperativeLevel)                    \
-  CALL(SetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode) CALL(ReleaseDisplay)     \
-  CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(GetAttachedSurface)                  \
+  CALL(SetDisplayMode) CALL(GetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode)     \
+  CALL(ReleaseDisplay) CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(GetAttachedSurface) \
   CALL(GetPixelFormat) CALL(ReleaseSurface) CALL(BASS_Init) CALL(BASS_MusicLoad)             \
   CALL(BASS_Start) CALL(BASS_MusicPlayEx) CALL(BASS_ChannelGetPosition) CALL(BASS_Free) CALL(GetPatternRows)
 

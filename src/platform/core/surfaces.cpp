@@ -209,6 +209,25 @@ class Display final : public IDirectDraw {
     return DD_OK;
   }
 
+  // The mode set, else the screen's own size (a description without a pixel format then).
+  HRESULT GetDisplayMode(DDSURFACEDESC* description) override {
+    if (CallVerdict verdict = Enter(PlatformCall::GetDisplayMode, description ? description->dwSize : 0);
+        verdict.Decided()) {
+      return verdict.Or(DDERR_GENERIC);
+    }
+    if (!description || description->dwSize != sizeof(DDSURFACEDESC)) {
+      return Refuse(DDERR_INVALIDPARAMS, "a mode is told in a sized surface description");
+    }
+    SurfaceState& state = State();
+    int width = state.Width, height = state.Height;
+    if (state.Depth == 0 && !DriverScreenSize(width, height)) return RefuseFromDriver("the screen's size is not known");
+    description->dwFlags = DDSD_WIDTH | DDSD_HEIGHT;
+    description->dwWidth = std::uint32_t(width);
+    description->dwHeight = std::uint32_t(height);
+    if (FormatForDepth(state.Depth, description->ddpfPixelFormat)) description->dwFlags |= DDSD_PIXELFORMAT;
+    return DD_OK;
+  }
+
   HRESULT CreateSurface(DDSURFACEDESC* description, IDirectDrawSurface** surface, void* outer) override {
     if (CallVerdict verdict = EnterCreateSurface(description, outer); verdict.Decided()) {
       return verdict.Or(DDERR_GENERIC);

@@ -38,8 +38,16 @@ bool DriverTakeScreen() { return true; }
 
 void DriverReleaseScreen() {}
 
-bool DriverSupportsMode(int, int, int depth) {
-  return Headless().Config.AcceptedDepths.count(depth) || DriverFail("the mode is not offered");
+bool DriverSupportsMode(int width, int height, int depth) {
+  const HeadlessConfig& config = Headless().Config;
+  bool ownSize = width == config.ScreenWidth && height == config.ScreenHeight;
+  return (config.AcceptedDepths.count(depth) && (ownSize || config.SwitchesModes)) ||
+         DriverFail("the mode is not offered");
+}
+
+bool DriverScreenSize(int& width, int& height) {
+  width = Headless().Config.ScreenWidth, height = Headless().Config.ScreenHeight;
+  return true;
 }
 
 bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& format) {

@@ -299,6 +299,14 @@ void DriverReleaseScreen() {
 
 bool DriverSupportsMode(int, int, int depth) { return depth == 32 || depth == 24 || depth == 16; }
 
+bool DriverScreenSize(int& width, int& height) {
+  SDL_DisplayMode mode;
+  int display = TheVideo.Window ? SDL_GetWindowDisplayIndex(TheVideo.Window) : 0;
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return SdlFail("no desktop mode");
+  width = mode.w, height = mode.h;
+  return true;
+}
+
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   Video& video = TheVideo;
   video.TextureFormat = TextureFormatFor(format);

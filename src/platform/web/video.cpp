@@ -64,6 +64,10 @@ void DriverReleaseScreen() {}
 
 bool DriverSupportsMode(int, int, int depth) { return depth == 32; }
 
+bool DriverScreenSize(int&, int&) {
+  return DriverFail("the page's canvas takes any size: it has none of its own");
+}
+
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   if (format.dwRGBBitCount != 32) return DriverFail("the canvas takes 32-bit pixels only");
   format.dwFlags |= DDPF_ALPHAPIXELS;
