@@ -22,7 +22,7 @@ cleanup() {
   local step
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
   for step in "${cleanup_steps[@]}"; do eval "$step" || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_virtual_screen
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -132,7 +132,21 @@ colours_at() {
   "$kit" pixels "$work/shot.xwd" "$@"
 }
 
-centre_is() { near "$(colours_at 320 240)" "$1"; }
+# The frame's top-left corner on the screen: on a screen larger than the frame, the show centres it.
+frame_left=0
+frame_top=0
+
+# colours_at for x y pairs of the frame.
+frame_colours_at() {
+  local shifted=()
+  while [ $# -ge 2 ]; do
+    shifted+=($(($1 + frame_left)) $(($2 + frame_top)))
+    shift 2
+  done
+  colours_at "${shifted[@]}"
+}
+
+centre_is() { near "$(frame_colours_at 320 240)" "$1"; }
 
 # The marker square of menu entry `entry` in the marker colour, and the pixels just outside it
 # in the menu's.
@@ -145,7 +159,7 @@ marker_at() {
   done
   coordinates+=($((first - 1)) "$row" $((first + marker_size)) "$row")
   coordinates+=("$marker_column" $((row - marker_reach - 1)) "$marker_column" $((row - marker_reach + marker_size)))
-  read -ra colours <<<"$(colours_at "${coordinates[@]}")"
+  read -ra colours <<<"$(frame_colours_at "${coordinates[@]}")"
   local inside=$((marker_size * marker_size))
   for ((i = 0; i < inside; i++)); do [ "${colours[i]}" = "$marker" ] || return 1; done
   for ((i = inside; i < inside + 4; i++)); do near "${colours[i]}" "$menu" || return 1; done
@@ -216,10 +230,16 @@ reach() {
 
 # ---- the virtual screen ----
 
-# Starts Xvfb on a free display, exports DISPLAY, and writes the test data.
+# Starts Xvfb of WIDTHxHEIGHT (640x480 unless given) on a free display, in place of one started
+# before, exports DISPLAY, and writes the test data.
 start_virtual_screen() {
-  Xvfb -displayfd 3 -screen 0 640x480x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  local size=${1:-640x480}
+  stop_virtual_screen
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
+  frame_left=$(((${size%x*} - 640) / 2))
+  frame_top=$(((${size#*x} - 480) / 2))
   wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   unset SDL_VIDEODRIVER WAYLAND_DISPLAY
@@ -229,9 +249,17 @@ start_virtual_screen() {
   [ -d "$work/show/data" ] || "$kit" data "$work/show/data" || fail "no test data"
 }
 
+stop_virtual_screen() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  xvfb_pid=""
+}
+
 # A display number that no X server has.
 free_display() {
-  local number=$((${DISPLAY#:} + 1))
+  local number=$((${DISPLAY#:} + 500))  # above the numbers that other tests' servers take next
   while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
   echo ":$number"
 }
@@ -240,10 +268,19 @@ free_display() {
 
 # The title fades in, the second picture follows with the music, and Space opens the menu with
 # the marker on entry 2.
+# Where the first frames may come after the title's fade-in (Wine's OpenGL warms up on the first
+# frame: a second and more on a busy machine), a test sets title_fade_in_shown=0, and the fade out
+# of the title to black before the second picture stands for it.
+title_fade_in_shown=1
 expect_title_then_menu() {
+  local darkest
   wait_until "$deadline_s" showed_after 0 "$title" || fail "the title did not show (last colour $(last_colour))"
-  faded_up_to 0 "$title" || fail "the title was at full brightness without a fade-in"
+  [ "$title_fade_in_shown" = 0 ] || faded_up_to 0 "$title" || fail "the title was at full brightness without a fade-in"
   wait_until "$deadline_s" showed_after 0 "$second" || fail "the second picture did not follow the title with the music"
+  if [ "$title_fade_in_shown" = 0 ]; then
+    darkest=$(darkest_before "$(logged_frames_until_first 0 "$title")" "$second")
+    [ "$darkest" -lt 24 ] || fail "the title went over to the second picture without a fade (darkest level $darkest)"
+  fi
   focus_show
   xdotool key space
   wait_until "$deadline_s" menu_with_marker_at 2 || fail "Space did not open the menu with the marker on entry 2"
