@@ -1,16 +1,18 @@
 // The web build of picshow in headless Chromium, on the end-to-end test's data: the start
 // prompt, the title fading in, the music running and moving the show on, the menu and its
 // marker, a chosen picture through black, full screen, Escape and a start again after the end;
-// folders dropped on the page (two of them back to back); and a phone: the show's keys as
+// folders dropped on the page (two of them back to back); a folder of 40 PNG photos and a module
+// whose made menu reaches its last entry; and a phone: the show's keys as
 // buttons under the picture and a show of one's own photos opened with the page's button. Fades
 // are judged from the centre colour of every frame drawn (frame_log.mjs); still pictures and the
 // marker from the canvas's pixels, exact where the desktop test is. Nothing is decided by a fixed
 // sleep: every check waits for its condition up to a generous deadline.
 // Usage: node picshow_web.mjs CHROMIUM PAGE_FOLDER DATA_FOLDER, with the kit's values in the
 // environment.
-import { cp, mkdir, mkdtemp, readdir, rm } from 'node:fs/promises';
+import { cp, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { deflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { frameLog, logFrames } from './frame_log.mjs';
 import { serve } from './serve.mjs';
@@ -89,12 +91,17 @@ async function menuWithMarkerAt(page, entry) {
 // ---- the checks ----
 
 const pageErrors = [];
+let lastPage = null;  // whose state a failure reports
 
 // `viewport` as puppeteer takes it; `before` runs in the page before its scripts.
 async function openPage(browser, url, viewport = { width: 640, height: 480 }, before = null) {
-  const page = await browser.newPage();
+  const page = lastPage = await browser.newPage();
   await page.setViewport(viewport);
   await logFrames(page);
+  await page.evaluateOnNewDocument(() => {
+    window.dropTimes = [];
+    addEventListener('drop', (event) => window.dropTimes.push(event.timeStamp), true);
+  });
   if (before) await page.evaluateOnNewDocument(before);
   page.on('pageerror', (error) => pageErrors.push(error.message));
   await page.goto(url);
@@ -170,12 +177,28 @@ async function checkShow(browser, url) {
   await page.close();
 }
 
-// Drops `folder` on the middle of the page as a person would.
-async function drop(session, folder) {
+// Drops `folder` on the middle of the page as a person would. The browser drops nothing on a page
+// that has not yet answered the drag over it (a page just loaded may not get the first, and the
+// answer may come after the drop), so the drag comes again until the page takes it, and is
+// dropped again while no drop has reached the page (dropTimes, from openPage).
+async function drop(page, folder) {
+  const session = await page.createCDPSession();
   const data = { items: [], files: [folder], dragOperationsMask: 1 };
-  for (const type of ['dragEnter', 'dragOver', 'drop']) {
-    await session.send('Input.dispatchDragEvent', { type, x: 320, y: 200, data });
-  }
+  const dropsSeen = () => page.evaluate(() => window.dropTimes.length);
+  const before = await dropsSeen();
+  const send = (type) => session.send('Input.dispatchDragEvent', { type, x: 320, y: 200, data });
+  await waitFor('the page took no drop', async () => {
+    await send('dragEnter');
+    await send('dragOver');
+    if (!await page.evaluate(() => document.body.classList.contains('dragging'))) return send('dragCancel').then(() => false);
+    await send('drop');
+    for (let polls = 0; polls < 50; polls++) {
+      if (await dropsSeen() > before) return true;
+    }
+    return false;
+  });
+  await session.detach();
+  await page.bringToFront();  // a drag may leave the page hidden in the headless browser
 }
 
 // A copy of the test's show whose title is the picture `file` of the data folder.
@@ -191,8 +214,7 @@ async function checkDroppedFolder(browser, url) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-drop-'));
   try {
     const page = await openPage(browser, url);
-    const session = await page.createCDPSession();
-    await drop(session, await showWithTitle(folder, 'menu-first', process.env.menu_file));
+    await drop(page, await showWithTitle(folder, 'menu-first', process.env.menu_file));
     await waitFor('the dropped folder was not taken', () => page.evaluate(() => window.picshow.messages.some((line) => /dropped/.test(line))));
     const [line, canvas] = [await box(page, '#recent li'), await box(page, '#stage')];
     if (!line || overlap(line, canvas)) throw new Error(`the message is not shown beside the picture: ${JSON.stringify([line, canvas])}`);
@@ -204,10 +226,10 @@ async function checkDroppedFolder(browser, url) {
     const [other, last] = [await showWithTitle(folder, 'fourth-first', process.env.picture_file_3),
       await showWithTitle(folder, 'fifth-first', process.env.picture_file_4)];
     const beforeDrop = await frameCount(page);
-    const dropped = Date.now();
-    await drop(session, other);
-    await drop(session, last);
-    const apart = Date.now() - dropped;
+    await drop(page, other);
+    await drop(page, last);
+    const apart = await page.evaluate(() => Math.round(window.dropTimes.at(-1) - window.dropTimes.at(-2)));
+    console.log(`two folders dropped ${apart} ms apart`);
     await waitFor('the fifth picture did not show after the drops',
       async () => (await frameLog(page)).slice(beforeDrop).some((colour) => near(colour, fifth)));
     // The show going on would pass the second and the fourth picture before the fifth.
@@ -218,6 +240,62 @@ async function checkDroppedFolder(browser, url) {
     }
     if (!beforeFifth.some((colour) => level(colour) < 24)) throw new Error('the show on the dropped folder did not start from black');
     if (await phase(page) !== 'running') throw new Error(`after two drops ${apart} ms apart the page is ${await phase(page)}`);
+    await page.close();
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
+// A PNG of `width` x `height` pixels of one 0xRRGGBB colour.
+function flatPng(width, height, colour) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    for (let k = 0; k < 8; k++) n = n & 1 ? 0xEDB88320 ^ (n >>> 1) : n >>> 1;
+    return n >>> 0;
+  });
+  const crc = (bytes) => ~bytes.reduce((c, byte) => crcTable[(c ^ byte) & 255] ^ (c >>> 8), ~0) >>> 0;
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const framed = Buffer.alloc(body.length + 8);
+    framed.writeUInt32BE(data.length, 0);
+    body.copy(framed, 4);
+    framed.writeUInt32BE(crc(body), body.length + 4);
+    return framed;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);  // 8-bit RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array(width).fill(channels(colour)).flat())]);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(Array(height).fill(row)))), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// A folder of 40 PNG photos and a module of fewer orders, dropped: its made menu reaches entry 40
+// with PageDown and Right, and Enter opens it.
+async function checkOwnFolder(browser, url) {
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-own-'));
+  try {
+    const photos = path.join(folder, 'holiday');
+    await cp(dataFolder, photos, { recursive: true, filter: (from) => from === dataFolder });
+    const [common, last] = [0x808080, 0xC03060];
+    for (let i = 1; i <= 40; i++) await writeFile(path.join(photos, `${i}.png`), flatPng(64, 48, i === 40 ? last : common));
+    const module = (await readdir(dataFolder)).find((name) => !/\.(jpg|png)$/.test(name));
+    await cp(path.join(dataFolder, module), path.join(photos, 'tune.mo3'));
+
+    const page = await openPage(browser, url);
+    await drop(page, photos);
+    await page.mouse.click(320, 200);
+    await waitFor('the first dropped photo did not show', async () => (await frameLog(page)).some((colour) => near(colour, common)));
+    await page.keyboard.press('Space');
+    await waitFor('Space did not open the made menu', async () => near((await frameLog(page)).at(-1), madeMenu, 4));
+    for (const key of ['PageDown', 'ArrowRight']) {
+      await page.keyboard.press(key);
+      await displayFrames(page, 5);
+    }
+    const beforeEnter = await frameCount(page);
+    await page.keyboard.press('Enter');
+    await waitFor('PageDown, Right and Enter did not open photo 40',
+      async () => (await frameLog(page)).slice(beforeEnter).some((colour) => near(colour, last)));
     await page.close();
   } finally {
     await rm(folder, { recursive: true, force: true });
@@ -271,14 +349,21 @@ async function checkPhone(browser, url) {
 const server = await serve(pageFolder);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
 const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args: ['--no-sandbox'] });
+// Each check has the browser's one page: a page behind another is hidden, and the show pauses.
+for (const blank of await browser.pages()) await blank.close();
 let failure = null;
 try {
   await checkShow(browser, url);
   await checkDroppedFolder(browser, url);
+  await checkOwnFolder(browser, url);
   await checkPhone(browser, url);
   if (pageErrors.length) throw new Error(`uncaught errors in the page: ${pageErrors.join('; ')}`);
 } catch (error) {
   failure = error;
+  const state = await lastPage?.evaluate(() => ({ phase: window.picshow.phase, hidden: document.hidden, messages: window.picshow.messages })).catch(() => null);
+  if (state) console.log(`the page was ${state.phase}${state.hidden ? ' and hidden' : ''}, its messages: ${JSON.stringify(state.messages)}`);
+  const frames = await lastPage?.evaluate(() => window.frameLog).catch(() => null);
+  if (frames) console.log(`${frames.length} frames drawn, the last: ${frames.slice(-8).map(hex).join(' ')}`);
 } finally {
   await browser.close();
   server.close();
