@@ -132,6 +132,21 @@ expect_enter_through_black "$second" xdotool key Return
 xdotool key Escape
 expect_exit 0 "Escape in the folder's show"
 
+# Started from a folder without data/, as from a shortcut: the show in data/ beside the .exe, as
+# make dist's zip has it.
+mkdir -p "$work/unpacked" "$work/elsewhere"
+cp "$picshow" "$work/unpacked/" && cp -r "$work/show/data" "$work/unpacked/"
+kill "$watch_pid" 2>/dev/null || true
+built=$picshow
+picshow=$work/unpacked/picshow.exe show_folder=$work/elsewhere
+start_exe
+wait_until "$deadline_s" showed_after 0 "$title" || fail "from another folder: the title beside the .exe did not show"
+focus_show
+xdotool key Escape
+expect_exit 0 "Escape from another folder"
+picshow=$built
+unset show_folder
+
 # A screen larger than the frame, without its mode: full screen all the same, the frame centred
 # on black. A window destroyed by another program ends the show as a close request does. Without
 # a window manager the keyboard follows the pointer, which rests on the show, and the show is
