@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::size_t SignatureBytes = 8;
 constexpr std::uint32_t MaxSide = 1'000'000;  // libpng's own default: its rows stay a few MB
 constexpr std::uint32_t Passes = 7;           // of an interlaced picture
 
