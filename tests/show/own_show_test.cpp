@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/show_files.h"
 #include "platform/sound.h"
@@ -15,19 +16,22 @@
 
 namespace {
 
-// `count` photos, photo i (from 1) grey at 4 i + 40, and the show made of them without a module.
+// The show made of `count` small photos without a module, photo i (from 1) grey at 4 i + 40.
+void ChooseShowOfPhotos(int count) {
+  EnterShowFolder();
+  ShowFiles files{.Source = ShowFiles::Photos, .Pictures = {}, .Music = "", .Title = "Holiday"};
+  for (int index = 1; index <= count; ++index) {
+    std::string path = ScratchPath("photo " + std::to_string(index) + ".jpg");
+    WriteBytes(path, EncodeJpeg(64, 48, std::vector<std::uint8_t>(64 * 48, std::uint8_t(4 * index + 40)), {.Channels = 1}));
+    files.Pictures.push_back(path);
+  }
+  SetShowFiles(files);
+}
+
+// A show of forty photos.
 class OwnShow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EnterShowFolder();
-    ShowFiles files{.Source = ShowFiles::Photos, .Pictures = {}, .Music = "", .Title = "Holiday"};
-    for (int index = 1; index <= 40; ++index) {
-      std::string path = ScratchPath("photo " + std::to_string(index) + ".jpg");
-      WriteBytes(path, EncodeJpeg(64, 48, std::vector<std::uint8_t>(64 * 48, std::uint8_t(4 * index + 40)), {.Channels = 1}));
-      files.Pictures.push_back(path);
-    }
-    SetShowFiles(files);
-  }
+  void SetUp() override { ChooseShowOfPhotos(40); }
   void TearDown() override { SetShowFiles({}); }
 
   // Runs over `positions`, one a frame, noting the picture index of each frame.
@@ -108,6 +112,37 @@ TEST_F(OwnShow, TheMenuReachesEveryEntry) {
   EXPECT_EQ(last.Row, menu.FirstRow + menu.RowStep * ((40 - second) % menu.EntriesPerColumn));
   EXPECT_LE(MarkerPointOf(1 + menu.EntriesPerColumn - 1).Row + MarkerReach, FrameHeight);
   EXPECT_LE(MarkerPointOf(perPage).Column + MarkerReach, FrameWidth);
+}
+
+// From one photo to two hundred, Down steps through every entry to the last and no further;
+// the frame shows each entry's page and its marker (a column, a page and seven pages).
+TEST(OwnMenu, DownReachesEveryEntryOfAnyCount) {
+  for (int count : {1, 16, 17, 33, 200}) {
+    ChooseShowOfPhotos(count);
+    std::vector<std::int32_t> entries;
+    ResetAll({.Positions = {PackedPosition(0, 0)}, .OnFlip = [&](const HeadlessFrame& frame) {
+                if (frame.Index == 0) HeadlessPressKey(VK_SPACE);
+                if (frame.Index < 2 || frame.Index % 2 != 0) return;
+                entries.push_back(CurrentIndex);
+                MarkerPoint marker = MarkerPointOf(CurrentIndex);
+                EXPECT_EQ(MenuPageShown, MenuPageOf(CurrentIndex)) << count << " photos, entry " << CurrentIndex;
+                bool inFrame = marker.Row >= MarkerReach && marker.Row + MarkerReach <= FrameHeight &&
+                               marker.Column >= MarkerReach && marker.Column + MarkerReach <= FrameWidth;
+                EXPECT_TRUE(inFrame) << count << " photos, entry " << CurrentIndex;
+                if (inFrame) {
+                  EXPECT_EQ(FrameBuffer[marker.Row * FrameWidth + marker.Column] & 0xFFFFFF, MarkerColour)
+                      << count << " photos, entry " << CurrentIndex;
+                }
+                if (int(entries.size()) > count) HeadlessStop();
+                else HeadlessPressKey(VK_DOWN);
+              }});
+    RunProgram();
+    std::vector<std::int32_t> expected(std::size_t(count), 0);
+    std::iota(expected.begin(), expected.end(), 1);
+    expected.push_back(count);
+    EXPECT_EQ(entries, expected) << count << " photos";
+    SetShowFiles({});
+  }
 }
 
 // Escape while the pictures load ends the program at once: here while the title page waits for a
