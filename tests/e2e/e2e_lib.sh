@@ -1,8 +1,9 @@
 # What the end-to-end tests share: the real picshow on a virtual 640x480 X screen without a
-# window manager, driven by synthetic key presses. Fades are judged from the frame log that
-# picshow writes when PICSHOW_FRAME_LOG names a file (one line a presented frame: milliseconds
-# and the centre pixel); still pictures, the marker among them, from screenshots. Nothing is
-# decided by a fixed sleep: every check waits for its condition up to a generous deadline.
+# window manager, driven by synthetic key presses. Fades are judged from a frame log that the
+# kit writes from the screen as the show runs (picshow-e2e-kit watch: a line "milliseconds
+# rrggbb" each time the screen's centre pixel changes); still pictures, the marker among them,
+# from screenshots. Nothing is decided by a fixed sleep: every check waits for its condition up
+# to a generous deadline.
 # Sourced by a test script with `picshow` and `kit` set; `launcher` may name what runs picshow,
 # and `cleanup_steps` gets commands for the end.
 
@@ -14,6 +15,7 @@ deadline_s=30  # for anything that should take a few seconds on an idle machine
 work=$(mktemp -d)
 xvfb_pid=""
 show_pid=""
+watch_pid=""
 
 [ -v launcher ] || launcher=()
 cleanup_steps=()
@@ -21,11 +23,27 @@ cleanup_steps=()
 cleanup() {
   local step
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+  stop_watch
   for step in "${cleanup_steps[@]}"; do eval "$step" || true; done
   stop_virtual_screen
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A fresh frame log: the kit watches the screen from now on.
+watch_screen() {
+  stop_watch
+  rm -f "$frame_log"
+  "$kit" watch "$frame_log" &
+  watch_pid=$!
+}
+
+# Ends the kit's watch of the screen, if one runs (it ends by itself when the screen goes).
+stop_watch() {
+  [ -z "$watch_pid" ] || kill "$watch_pid" 2>/dev/null || true
+  [ -z "$watch_pid" ] || wait "$watch_pid" 2>/dev/null || true
+  watch_pid=""
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -56,7 +74,7 @@ level() {
   echo "$best"
 }
 
-# ---- the frame log ----
+# ---- the frame log: the screen's centre colour, a line at each change ----
 
 frame_log="$work/frames.log"
 logged_frames() { [ -f "$frame_log" ] && wc -l <"$frame_log" || echo 0; }
@@ -170,13 +188,15 @@ menu_with_marker_at() { centre_is "$menu" && marker_at "$1"; }
 # ---- running the show ----
 
 # start_show [NAME=VALUE...] [-- ARGUMENTS...]: picshow with that environment and arguments, in
-# the folder `show_folder` ($work/show, with the test data in data/, unless set).
+# the folder `show_folder` ($work/show, with the test data in data/, unless set), and a fresh
+# frame log from the screen.
 start_show() {
   local environment=() arguments=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
   [ $# -gt 0 ] && shift && arguments=("$@")
-  rm -f "$work/show.err" "$frame_log"
-  (cd "${show_folder:-$work/show}" && exec env PICSHOW_FRAME_LOG="$frame_log" "${environment[@]}" "${launcher[@]}" "$picshow" "${arguments[@]}" \
+  rm -f "$work/show.err"
+  watch_screen
+  (cd "${show_folder:-$work/show}" && exec env "${environment[@]}" "${launcher[@]}" "$picshow" "${arguments[@]}" \
     2>"$work/show.err") &
   show_pid=$!
 }

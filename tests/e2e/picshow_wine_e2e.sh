@@ -2,9 +2,7 @@
 # End to end on Windows' own window system and surfaces: picshow.exe under Wine on a virtual X
 # screen of the show's own size under a window manager, as a user has it, and on a larger screen
 # that cannot switch to that size (Xvfb has no mode switching), where the show runs in the
-# screen's own mode with its frame centred. The .exe writes no frame log, so the kit samples the
-# screen's centre pixel into one (picshow-e2e-kit watch); still pictures, the marker among them,
-# come from screenshots.
+# screen's own mode with its frame centred. It is judged from the screen as the desktop test is.
 # Exits 77 (skipped) when the .exe or Wine is not there.
 # Usage: picshow_wine_e2e.sh PICSHOW.EXE KIT PREFIX_FOLDER
 set -euo pipefail
@@ -21,15 +19,6 @@ title_fade_in_shown=0
 export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 cleanup_steps+=('wineserver -k 2>/dev/null')
-watch_pid=""
-cleanup_steps+=('[ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null')
-
-# The show, and the kit writing the frame log from the screen.
-start_exe() {
-  start_show
-  "$kit" watch "$frame_log" &
-  watch_pid=$!
-}
 
 # A new screen for the next show, and a new Wine server, so that nothing of the last screen stays.
 window_manager_pid=""
@@ -106,7 +95,7 @@ expect_press_elsewhere_ignored() {
 use_screen 640x480
 start_window_manager
 timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot could not create the prefix: $(tail -n 3 "$work/wineboot.log")"
-start_exe
+start_show
 expect_title_then_menu
 expect_press_elsewhere_ignored
 expect_exact_keys 3
@@ -120,10 +109,7 @@ mkdir -p "$mine"
 cp "$work/show/data/$picture_file_1" "$mine/1 first.jpg"
 cp "$work/show/data/$picture_file_2" "$mine/2 second.jpg"
 cp "$work/show/data/sulvane.mo3" "$mine/our tune.mo3"
-kill "$watch_pid" 2>/dev/null || true
 start_show -- "$(winepath -w "$mine")"
-"$kit" watch "$frame_log" &
-watch_pid=$!
 wait_until "$deadline_s" showed_after 0 "$second" || fail "the folder's first photo did not follow its title page"
 focus_show
 xdotool key space
@@ -154,7 +140,7 @@ unset show_folder
 # window is destroyed (an X error, exit code 1), as it takes the lost focus first.
 use_screen 1280x1024
 focus_show() { :; }
-start_exe
+start_show
 expect_title_then_menu
 read -r corner edge <<<"$(colours_at 0 0 $((frame_left - 1)) $((frame_top + 240)))"
 near "$corner" 000000 && near "$edge" 000000 || fail "the screen around the frame is not black ($corner, $edge)"

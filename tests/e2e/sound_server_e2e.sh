@@ -195,6 +195,7 @@ for fault in suspend stop restart; do
   done
 done
 end_server
+stop_watch  # the test's own watch of the screen shares the server's environment
 leftovers=$(left_behind)
 [ -z "$leftovers" ] || fail "processes left behind: $(ps -o pid=,args= -p "${leftovers//$'\n'/,}")"
 

@@ -47,8 +47,9 @@ find_show() {
   show_pid=$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')
 }
 launch() {
-  rm -f "$frame_log" "$work/show.err"
-  (cd "$HOME" && PICSHOW_FRAME_LOG=$frame_log SDL_AUDIODRIVER=dummy gio launch "$entry" "$@" 2>"$work/show.err")
+  rm -f "$work/show.err"
+  watch_screen
+  (cd "$HOME" && SDL_AUDIODRIVER=dummy gio launch "$entry" "$@" 2>"$work/show.err")
   wait_until "$deadline_s" find_show || fail "gio launch $entry $*: no picshow window"
 }
 quit() {

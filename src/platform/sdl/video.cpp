@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,10 +26,6 @@ struct Video {
   int Width = 0, Height = 0;
   double RefreshPeriod = 1.0 / 60;
   double LastPresent = 0;
-  void* LockedPixels = nullptr;
-  int LockedPitch = 0;
-  std::FILE* FrameLog = nullptr;  // PICSHOW_FRAME_LOG: the centre pixel of every presented frame
-  std::uint32_t LoggedCentre = 0;
   bool KeepsOutput = false;  // a software renderer: what it drew stays until drawn over
   int ClearedWidth = 0, ClearedHeight = 0;  // the output size last cleared whole
   SDL_Surface* LockedSurface = nullptr;     // the window's own memory, when locked instead of the texture
@@ -204,27 +199,6 @@ void PresentBlack() {
   Present();
 }
 
-std::uint32_t CentrePixel(const void* pixels, int pitch) {
-  Video& video = TheVideo;
-  int bytes = SDL_BYTESPERPIXEL(video.TextureFormat);
-  const auto* at = static_cast<const std::uint8_t*>(pixels) + std::size_t(video.Height / 2) * pitch +
-                   std::size_t(video.Width / 2) * bytes;
-  std::uint32_t value = 0;
-  std::memcpy(&value, at, std::size_t(bytes));
-  SDL_PixelFormat* format = SDL_AllocFormat(video.TextureFormat);
-  std::uint8_t red = 0, green = 0, blue = 0;
-  SDL_GetRGB(value, format, &red, &green, &blue);
-  SDL_FreeFormat(format);
-  return std::uint32_t(red) << 16 | green << 8 | blue;
-}
-
-void LogPresentedFrame() {
-  if (!TheVideo.FrameLog) return;
-  std::fprintf(TheVideo.FrameLog, "%llu %06x\n", static_cast<unsigned long long>(SDL_GetTicks64()),
-               TheVideo.LoggedCentre);
-  std::fflush(TheVideo.FrameLog);
-}
-
 }  // namespace
 
 // Video comes up once. An invisible driver is used only when the user names it in
@@ -273,7 +247,6 @@ void DriverCloseWindow() {
   if (video.Texture) SDL_DestroyTexture(video.Texture);
   if (video.Renderer) SDL_DestroyRenderer(video.Renderer);
   if (video.Window) SDL_DestroyWindow(video.Window);
-  if (video.FrameLog) std::fclose(video.FrameLog);
   video = Video{};
 }
 
@@ -314,7 +287,6 @@ bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   if (SDL_RenderSetLogicalSize(video.Renderer, width, height) != 0) return SdlFail("no picture of that size");
   video.Width = width, video.Height = height;
   if (!DirectSurface() && !CreateTexture()) return false;
-  if (const char* log = std::getenv("PICSHOW_FRAME_LOG")) video.FrameLog = std::fopen(log, "w");
   PresentBlack();
   return true;
 }
@@ -325,23 +297,12 @@ void DriverCloseScreen() {
 }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  if (!LockFrame(pixels, pitch)) return SdlFail("the texture could not be locked");
-  TheVideo.LockedPixels = pixels;
-  TheVideo.LockedPitch = pitch;
-  return true;
+  return LockFrame(pixels, pitch) || SdlFail("the texture could not be locked");
 }
 
-void DriverUnlockScreen() {
-  Video& video = TheVideo;
-  if (video.FrameLog) video.LoggedCentre = CentrePixel(video.LockedPixels, video.LockedPitch);
-  UnlockFrame();
-  video.LockedPixels = nullptr;
-}
+void DriverUnlockScreen() { UnlockFrame(); }
 
-void DriverPresentScreen() {
-  Present();
-  LogPresentedFrame();
-}
+void DriverPresentScreen() { Present(); }
 
 bool DriverRestoreScreen() {
   DriverCloseScreen();
