@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/calls.h"
+#include "platform/calls.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/calls.h"
+#include "platform/calls.h"
 
 struct CallVerdict {
   enum Kind { Proceed, Fail, Answer } Decision = Proceed;

@@ -1,9 +1,7 @@
 // The platform calls that the show makes, by name, and how a call is written down with its
-// arguments: the boundary hook (boundary.h) sees each call so, and tests compare with it.
+// arguments: the boundary hook (core/boundary.h) sees each call so, and the headless controls
+// (headless.h) record calls and make them fail by these names, for the tests and tools.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "core headers belong to the platform layer"
-#endif
 #include <cstdint>
 #include <string>
 #include <string_view>
