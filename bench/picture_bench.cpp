@@ -11,7 +11,7 @@
 
 #include "demo_set.h"
 #include "picture/picture.h"
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 #include "scratch_folder.h"
 #include "yardstick.h"
 

@@ -13,7 +13,7 @@
 
 #include "mo3_writer.h"
 #include "platform/additions.h"
-#include "platform/core/audio_clock.h"
+#include "platform/audio_clock.h"
 #include "platform/music.h"
 #include "platform/sound.h"
 #include "show/show.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/additions.h"
-#include "platform/core/description_text.h"
+#include "platform/description_text.h"
 #include "platform/jpeg.h"
 #include "scratch_folder.h"
 #include "support/jpeg_fixtures.h"

@@ -1,6 +1,6 @@
 // The platform's file reader: regular files only, a length limit checked before reading, and
 // nothing that can block.
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

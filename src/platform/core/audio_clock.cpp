@@ -1,4 +1,4 @@
-#include "platform/core/audio_clock.h"
+#include "platform/audio_clock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/core/description_text.h"
+#include "platform/description_text.h"
 
 #include <zlib.h>
 

@@ -12,7 +12,7 @@
 
 #include "platform/core/exif.h"
 #include "platform/core/picture_formats.h"
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 
 namespace {
 

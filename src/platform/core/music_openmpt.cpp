@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/music.h"
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 #include "platform/sound.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/picture_formats.h"
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 
 namespace {
 

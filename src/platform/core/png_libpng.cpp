@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/picture_formats.h"
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 
 namespace {
 

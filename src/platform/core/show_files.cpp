@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/core/description_text.h"
-#include "platform/core/read_file.h"
 #include "platform/core/sound_library.h"
+#include "platform/description_text.h"
 #include "platform/jpeg.h"
 #include "platform/music.h"
+#include "platform/read_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/core/audio_clock.h"
+#include "platform/audio_clock.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/audio_clock.h"
+#include "platform/audio_clock.h"
 #include "platform/web/web_driver.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/read_file.h"
+#include "platform/read_file.h"
 #include "platform/jpeg.h"
 #include "platform/music.h"
 #include "platform/web/web_driver.h"

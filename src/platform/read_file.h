@@ -1,8 +1,7 @@
-// Reading a whole file into memory, for the platform's decoders.
+// picshow's own: reading a whole file into memory, as the platform's decoders read the show's
+// files: regular files only, a limit checked before a byte is read, nothing that can block.
+// Tools and tests read files the same way.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "core headers belong to the platform layer"
-#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,10 +1,7 @@
-// For drivers with a real audio device: which frame the listener hears now, from what the
-// output's thread last handed to the device. The output's thread publishes after each callback;
-// the main thread reads without ever blocking it.
+// picshow's own, for drivers with a real audio device (sdl/, web/): which frame the listener
+// hears now, from what the output's thread last handed to the device. The output's thread
+// publishes after each callback; the main thread reads without ever blocking it.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "core headers belong to the platform layer"
-#endif
 #include <atomic>
 #include <cstdint>
 

@@ -1,9 +1,7 @@
-// A picture's own description, for the menu's captions (additions.h: GetPictureCaption): read
-// from the file's head, where a JPEG's Exif block and a PNG's text chunks lie before the image.
+// picshow's own: a picture's own description, for the menu's captions (additions.h:
+// GetPictureCaption), read from the file's head, where a JPEG's Exif block and a PNG's text
+// chunks lie before the image; public for its tests.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "core headers belong to the platform layer"
-#endif
 #include <cstddef>
 #include <cstdint>
 #include <string>
