@@ -1,8 +1,5 @@
 // What the headless driver's files and its controls share.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "driver headers belong to the platform layer"
-#endif
 #include <cstdint>
 #include <deque>
 #include <functional>

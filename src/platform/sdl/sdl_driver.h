@@ -1,8 +1,5 @@
 // What the SDL driver's files share among themselves.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "driver headers belong to the platform layer"
-#endif
 #include <string>
 
 struct SDL_Renderer;

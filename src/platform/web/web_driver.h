@@ -1,9 +1,6 @@
 // What the web driver's files share among themselves. The page (web/page.js) hands the driver
 // its services as Module.page: the canvas, the keys, the audio worklet and the show's files.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "driver headers belong to the platform layer"
-#endif
 #include "platform/driver_audio.h"
 #include "platform/driver_events.h"
 #include "platform/driver_program.h"
