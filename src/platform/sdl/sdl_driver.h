@@ -45,9 +45,12 @@ void CatchCloseSignals();
 bool XServerStarting(std::uint32_t waitedMs);
 // Why video could not start on the X display named by DISPLAY; "" when none is named.
 std::string WhyNoXDisplay();
-// Once the window exists on an X display: its destruction by another client becomes a close
-// request, and a lost connection to the display ends the process with one line and exit code 3.
-struct SDL_Window;
+// Before video starts, so that SDL's own X error handler passes errors on to picshow's and puts
+// it back when video ends: the show window's destruction by another client becomes a close
+// request, any other X error is told in one line without ending the show, and a lost connection
+// to the display ends the process with one line and exit code 3.
+void CatchXErrors();
+// The show window, once it exists and again once its renderer is made (which may make it anew).
 void WatchXWindow(SDL_Window* window);
 // Whether a window manager (one that follows the common conventions) looks after `window`'s X
 // display; true on any other video driver.

@@ -206,6 +206,7 @@ void PresentBlack() {
 bool DriverStartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   auto initVideo = [] { return WithLibraryLinesHidden([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }); };
+  CatchXErrors();
   const char* named = std::getenv("SDL_VIDEODRIVER");
   if (named && *named) return initVideo() == 0 || SdlFail("no display");
   std::string drivers = VisibleVideoDrivers();
@@ -256,6 +257,7 @@ bool DriverTakeScreen() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     video.Renderer = CreateShowRenderer(video.Window);
     if (!video.Renderer) return SdlFail("no renderer");
+    WatchXWindow(video.Window);
     SDL_RendererInfo info{};
     video.KeepsOutput = SDL_GetRendererInfo(video.Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }

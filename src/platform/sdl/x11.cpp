@@ -1,5 +1,5 @@
-// The SDL driver on an X display: waiting for a server that is still starting, and ending the
-// show in order when its window or the whole display goes away under it.
+// The SDL driver on an X display: waiting for a server that is still starting, ending the show
+// in order when its window or the whole display goes away under it, and going on past other errors.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -22,9 +22,10 @@ constexpr int DisplayLostExitCode = 3;
 constexpr std::uint32_t UnclaimedDisplayGraceMs = 2000;
 constexpr std::uint32_t ServerStartDeadlineMs = 10000;
 
-XErrorHandler SdlErrorHandler = nullptr;
-SDL_Window* ShowWindow = nullptr;
+// The X window behind the show's, or 0; the error handler may not call into SDL or Xlib.
+unsigned long ShowWindowId = 0;
 bool ShowWindowGone = false;
+bool OtherErrorTold = false;
 
 // The display number of a local DISPLAY (":0", ":1.0", "unix:2"), or -1.
 int LocalDisplayNumber() {
@@ -48,23 +49,27 @@ bool ServerHoldsDisplay(int number) {
   return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// The X window behind the show's: looked up each time, since SDL may re-create it for a renderer.
-unsigned long ShowWindowId() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!ShowWindow || !SDL_GetWindowWMInfo(ShowWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
-}
-
-// Errors about the show's window once another client destroyed it are expected until the show
-// has ended: the first becomes a close request, the rest are ignored. Others go to SDL's handler.
+// Once another client destroyed the show's window, each request on it fails (BadWindow, or
+// BadDrawable from a drawing; an extension's error on it, such as OpenGL's): the first such error
+// becomes a close request, and every error after it is expected until the show has ended. Any
+// other error is told once and the show goes on: Xlib's own handler would end the process.
 int OnXError(Display* display, XErrorEvent* error) {
-  if (!ShowWindowGone && error->error_code == BadWindow && error->resourceid == ShowWindowId()) {
+  bool aboutShowWindow =
+      ShowWindowId != 0 && error->resourceid == ShowWindowId &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code >= FirstExtensionError);
+  if (aboutShowWindow && !ShowWindowGone) {
     ShowWindowGone = true;
     QueueDriverEvent({DriverEventType::CloseRequested});
   }
-  if (ShowWindowGone) return 0;
-  return SdlErrorHandler ? SdlErrorHandler(display, error) : 0;
+  if (ShowWindowGone || OtherErrorTold) return 0;
+  OtherErrorTold = true;
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::string line = "picshow: the X display refused a request (" + std::string(text) + ", request " +
+                     std::to_string(int(error->request_code)) + "); the show goes on\n";
+  ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+  return 0;
 }
 
 // Xlib ends the process when this returns, so it ends it here, with a line that says why.
@@ -89,13 +94,15 @@ std::string WhyNoXDisplay() {
   return std::string("cannot reach the X display ") + display + " (is an X server running there?)";
 }
 
-void WatchXWindow(SDL_Window* window) {
-  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") return;
-  ShowWindow = window;
-  ShowWindowGone = false;
-  XErrorHandler previous = XSetErrorHandler(OnXError);
-  if (previous != OnXError) SdlErrorHandler = previous;
+void CatchXErrors() {
+  XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXConnectionLost);
+}
+
+void WatchXWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) ShowWindowId = info.info.x11.window;
 }
 
 bool WindowManagerRuns(SDL_Window* window) {
