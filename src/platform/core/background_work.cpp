@@ -62,7 +62,7 @@ bool IsDone(Workers& workers, std::uint64_t ticket) {
 // How long the show waits for work at most before it looks for Escape and close requests again.
 constexpr std::chrono::milliseconds QuitLookPeriod{10};
 
-void RunWorker() {
+[[maybe_unused]] void RunWorker() {  // not where there are no threads
   Workers& workers = TheWorkers();
   std::unique_lock<std::mutex> lock(workers.Lock);
   for (;;) {
