@@ -32,22 +32,25 @@ const std::vector<std::string>& PicturePaths() {
 }
 
 // A fade's frame, Render's composition at a level between black and full, against a memcpy of
-// the picture's pixels (see yardstick.h).
+// the picture's pixels (see yardstick.h), at each of FrameSizes: the show's picture, repeated to
+// fill the frame.
 void BM_RenderFrame(benchmark::State& state, Cache cache) {
   constexpr std::uint32_t FadingLevel = 200;
   Picture* decoded = new Picture(PicturePaths()[0].c_str());
-  std::vector<Picture*> pictures(SourceFrameCount(cache));
+  std::vector<std::uint32_t> shown(decoded->Pixels.begin(), decoded->Pixels.end());
+  delete decoded;
+  SetFrameSize(int(state.range(0)), int(state.range(1)));
+  std::size_t count = std::size_t(FramePixelCount());
+  std::vector<Picture*> pictures(SourceFrameCount(cache, count * sizeof(std::uint32_t)));
   for (Picture*& picture : pictures) {
     picture = new Picture();
-    std::copy(decoded->Pixels.begin(), decoded->Pixels.end(), picture->Pixels.begin());
+    for (std::size_t i = 0; i < count; ++i) picture->Pixels[i] = shown[i % shown.size()];
   }
   TimeAgainstMemcpy(
-      state, pictures.size(), [&](std::size_t index) { return pictures[index]->Pixels.data(); },
-      [&](std::size_t index) {
-        ScalePixels(pictures[index]->Pixels.data(), FrameBuffer, FramePixelCount, FadingLevel);
-      });
+      state, pictures.size(), count * sizeof(std::uint32_t), [&](std::size_t index) { return pictures[index]->Pixels.data(); },
+      [&](std::size_t index) { ScalePixels(pictures[index]->Pixels.data(), FrameBuffer, int(count), FadingLevel); });
   for (Picture* picture : pictures) delete picture;
-  delete decoded;
+  SetFrameSize(DefaultFrameWidth, DefaultFrameHeight);
 }
 
 // Reading each file and decoding it to blue-green-red rows, as the loader's decoder must.
@@ -83,6 +86,6 @@ void BM_LoadShowPictures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_RenderFrame, hot, Cache::Hot)->UseManualTime();
-BENCHMARK_CAPTURE(BM_RenderFrame, cold, Cache::Cold)->UseManualTime();
+BENCHMARK_CAPTURE(BM_RenderFrame, hot, Cache::Hot)->Apply(FrameSizes)->UseManualTime();
+BENCHMARK_CAPTURE(BM_RenderFrame, cold, Cache::Cold)->Apply(FrameSizes)->UseManualTime();
 BENCHMARK(BM_LoadShowPictures)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,18 +1,18 @@
 #include "yardstick.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "picture/frame_buffer.h"
 
 namespace {
 
-constexpr std::size_t FrameBytes = FramePixelCount * sizeof(std::uint32_t);
-constexpr std::size_t ColdFrameCount = 48;  // 59 MB, past any last-level cache this runs on
-
-alignas(64) unsigned char MemcpyDestination[FrameBytes];
+// 59 MB: 48 frames of 640x480, past the last-level cache of most machines this runs on.
+constexpr std::size_t ColdBytes = 48 * std::size_t(DefaultFrameWidth) * DefaultFrameHeight * sizeof(std::uint32_t);
 
 double Median(std::vector<double>& values) {
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -40,18 +40,27 @@ void TimeBeside(benchmark::State& state, const char* name, const std::function<v
   if (!workSeconds.empty()) state.counters[name] = Median(workSeconds) / Median(yardstickSeconds);
 }
 
-std::size_t SourceFrameCount(Cache cache) { return cache == Cache::Hot ? 1 : ColdFrameCount; }
+void FrameSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"width", "height"});
+  benchmark->Args({DefaultFrameWidth, DefaultFrameHeight})->Args({1920, 1080})->Args({3840, 2160});
+}
 
-void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames,
+std::size_t SourceFrameCount(Cache cache, std::size_t frameBytes) {
+  return cache == Cache::Hot ? 1 : std::max<std::size_t>(2, (ColdBytes + frameBytes - 1) / frameBytes);
+}
+
+void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames, std::size_t frameBytes,
                        const std::function<const void*(std::size_t)>& sourceOf,
                        const std::function<void(std::size_t)>& work) {
+  std::unique_ptr<void, decltype(&std::free)> destination(std::aligned_alloc(64, frameBytes), &std::free);
+  std::memset(destination.get(), 0, frameBytes);
   std::size_t index = 0;
   TimeBeside(
       state, "vs_memcpy", [&] { work(index); },
       [&] {
-        std::memcpy(MemcpyDestination, sourceOf((index + frames / 2) % frames), FrameBytes);
-        benchmark::DoNotOptimize(MemcpyDestination);
+        std::memcpy(destination.get(), sourceOf((index + frames / 2) % frames), frameBytes);
+        benchmark::DoNotOptimize(destination.get());
         index = (index + 1) % frames;
       });
-  state.SetBytesProcessed(state.iterations() * std::int64_t(FrameBytes));
+  state.SetBytesProcessed(state.iterations() * std::int64_t(frameBytes));
 }

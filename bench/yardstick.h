@@ -19,12 +19,17 @@ void TimeBeside(benchmark::State& state, const char* name, const std::function<v
 // again does; cold ones are taken in turn from a set larger than the last-level cache.
 enum class Cache { Hot, Cold };
 
-// How many source frames a benchmark takes in turn.
-std::size_t SourceFrameCount(Cache cache);
+// The frame sizes that the pixel loops are timed at: the default show's, and a show of one's own
+// on a 1080p and a 4K screen. A benchmark registered with FrameSizes() gets them as its two
+// arguments, width and height.
+void FrameSizes(benchmark::internal::Benchmark* benchmark);
+
+// How many source frames of `frameBytes` a benchmark takes in turn.
+std::size_t SourceFrameCount(Cache cache, std::size_t frameBytes);
 
 // TimeBeside with `work(index)`, the index counting through `frames` source frames, against a
-// memcpy of the 640x480 frame of 32-bit pixels at `sourceOf` another index (the one worked on
-// longest ago, so that a cold frame is still cold): the counter `vs_memcpy`.
-void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames,
+// memcpy of a frame of `frameBytes` at `sourceOf` another index (the one worked on longest ago,
+// so that a cold frame is still cold): the counter `vs_memcpy`.
+void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames, std::size_t frameBytes,
                        const std::function<const void*(std::size_t)>& sourceOf,
                        const std::function<void(std::size_t)>& work);

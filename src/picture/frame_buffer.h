@@ -2,9 +2,21 @@
 #pragma once
 #include <cstdint>
 
-constexpr int FrameWidth = 640;
-constexpr int FrameHeight = 480;
-constexpr int FramePixelCount = FrameWidth * FrameHeight;
+// The default layout's frame; a show of one's own is made at the screen's size (additions.h).
+constexpr int DefaultFrameWidth = 640;
+constexpr int DefaultFrameHeight = 480;
+
+// The frame's size: DefaultFrameWidth x DefaultFrameHeight until start-up sets another.
+extern int FrameWidth;
+extern int FrameHeight;
+inline int FramePixelCount() { return FrameWidth * FrameHeight; }
 
 // 0x00RRGGBB pixels, row 0 at the top, a stride of FrameWidth pixels; all zero at start.
-extern std::uint32_t FrameBuffer[FramePixelCount];
+extern std::uint32_t* FrameBuffer;
+// FramePixelCount() black pixels that nobody writes: what a picture without memory of its own shows.
+extern const std::uint32_t* BlackFrame;
+
+// Start-up sizes the frame before any picture exists (the tests again between their runs): a
+// FrameBuffer of width x height, all zero. False, with the frame left as it was, when there is
+// no memory for one of that size.
+bool SetFrameSize(int width, int height);

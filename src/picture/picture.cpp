@@ -52,14 +52,15 @@ Size Turned(Size size, bool turned) { return turned ? Size{size.height, size.wid
 // The size at which a picture of `size` is shown: as it is when it fits the frame, else scaled
 // down to fit with its aspect kept.
 Size FittedSize(Size size) {
-  if (size.width <= FrameWidth && size.height <= FrameHeight) return size;
+  Size frame{std::uint32_t(FrameWidth), std::uint32_t(FrameHeight)};
+  if (size.width <= frame.width && size.height <= frame.height) return size;
   auto scaled = [](std::uint32_t side, std::uint32_t to, std::uint32_t from) {
     return std::max<std::uint32_t>(1, std::uint32_t((std::uint64_t(side) * to + from / 2) / from));
   };
-  if (std::uint64_t(size.width) * FrameHeight >= std::uint64_t(size.height) * FrameWidth) {
-    return {FrameWidth, scaled(size.height, FrameWidth, size.width)};
+  if (std::uint64_t(size.width) * frame.height >= std::uint64_t(size.height) * frame.width) {
+    return {frame.width, scaled(size.height, frame.width, size.width)};
   }
-  return {scaled(size.width, FrameHeight, size.height), FrameHeight};
+  return {scaled(size.width, frame.height, size.height), frame.height};
 }
 
 // How a file's picture is decoded and laid into the frame, all in the file's own orientation.
@@ -123,7 +124,7 @@ void PlaceUpright(const std::uint32_t* fitted, Size fittedSize, std::uint32_t or
   Size size = Turned(fittedSize, IsTurned(orientation));
   for (std::uint32_t y = 0; y < size.height; ++y) {
     const std::uint32_t* source = fitted + walk.origin + walk.down * std::ptrdiff_t(y);
-    std::uint32_t* target = shown + std::size_t(y) * FrameWidth;
+    std::uint32_t* target = shown + std::size_t(y) * std::size_t(FrameWidth);
     for (std::uint32_t x = 0; x < size.width; ++x, source += walk.right) target[x] = *source;
   }
 }
@@ -131,14 +132,13 @@ void PlaceUpright(const std::uint32_t* fitted, Size fittedSize, std::uint32_t or
 // The decoded picture, fitted, upright and centred, into `pixels`, the rest black.
 void LayOut(const JpegParams& params, const Plan& plan, std::uint32_t* pixels) {
   Size shown = Turned(plan.fitted, IsTurned(params.JpegOrientation));
-  if (shown.width < FrameWidth || shown.height < FrameHeight) {
-    std::memset(pixels, 0, FramePixelCount * sizeof *pixels);
-  }
-  std::uint32_t* corner = pixels + (FrameHeight - shown.height) / 2 * FrameWidth + (FrameWidth - shown.width) / 2;
+  std::size_t width = std::size_t(FrameWidth), height = std::size_t(FrameHeight);
+  if (shown.width < width || shown.height < height) std::memset(pixels, 0, width * height * sizeof *pixels);
+  std::uint32_t* corner = pixels + (height - shown.height) / 2 * width + (width - shown.width) / 2;
   DecodedImage image{params.OutputBuffer, plan.decoded.width, plan.decoded.height,
                      std::size_t(plan.decoded.width) * 3 + params.OutputRowPadding};
   if (params.JpegOrientation == JpegUpright) {
-    FitDecoded(image, corner, FrameWidth, plan.fitted.width, plan.fitted.height);
+    FitDecoded(image, corner, width, plan.fitted.width, plan.fitted.height);
     return;
   }
   std::vector<std::uint32_t> fitted(std::size_t(plan.fitted.width) * plan.fitted.height);
@@ -202,7 +202,7 @@ void DecodeFile(const char* path, std::uint32_t* pixels) {
   }
   if (failure) {
     std::fprintf(stderr, "picshow: %s: %s\n", DataFilePath(path).c_str(), failure);
-    std::memset(pixels, 0, FramePixelCount * sizeof *pixels);
+    std::memset(pixels, 0, std::size_t(FramePixelCount()) * sizeof *pixels);
   } else {
     if (*JpegWarningText(&params)) {
       std::fprintf(stderr, "picshow: %s: damaged, shown as far as it decodes (%s)\n", DataFilePath(path).c_str(),
@@ -217,7 +217,7 @@ constexpr std::align_val_t PixelAlignment{64};
 
 std::uint32_t* NewPixels() {
   return static_cast<std::uint32_t*>(
-      ::operator new[](FramePixelCount * sizeof(std::uint32_t), PixelAlignment, std::nothrow));
+      ::operator new[](std::size_t(FramePixelCount()) * sizeof(std::uint32_t), PixelAlignment, std::nothrow));
 }
 
 }  // namespace
@@ -251,10 +251,7 @@ std::uint32_t* PicturePixels::Ready() const {
   if (Work) FinishWork(Work);
   Work = 0;
   if (!Store) Decode();
-  if (!Store) {  // no memory for them: one black picture stands in, never written
-    alignas(64) static std::uint32_t black[FramePixelCount];
-    return black;
-  }
+  if (!Store) return const_cast<std::uint32_t*>(BlackFrame);  // no memory for them; never written
   return Store.get();
 }
 
@@ -275,7 +272,7 @@ Picture::Picture(const char* path, PictureDecode decode) {
 Picture::Picture() {
   ForgetIfLastRendered(this);
   Pixels.Store.reset(NewPixels());
-  if (Pixels.Store) std::memset(Pixels.Store.get(), 0, FramePixelCount * sizeof(std::uint32_t));
+  if (Pixels.Store) std::memset(Pixels.Store.get(), 0, std::size_t(FramePixelCount()) * sizeof(std::uint32_t));
 }
 
 void Picture::Prepare() { Pixels.DecodeOnAWorker(); }
@@ -295,7 +292,7 @@ void Picture::Render() {
   if (FadeOutActive) Level = FullLevel - FadeProgress(FadeOutStart, FadeOutActive);
   // Most frames show a picture at a steady level, which the FrameBuffer holds already.
   if (LastRendered.Shown == this && LastRendered.Level == Level && LastRendered.Intact) return;
-  ScalePixels(Pixels.data(), FrameBuffer, FramePixelCount, Level);
+  ScalePixels(Pixels.data(), FrameBuffer, FramePixelCount(), Level);
   LastRendered = {this, Level, true};
 }
 

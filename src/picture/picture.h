@@ -28,9 +28,9 @@ class PicturePixels {
   std::uint32_t& operator[](std::size_t index) { return Ready()[index]; }
   const std::uint32_t& operator[](std::size_t index) const { return Ready()[index]; }
   std::uint32_t* begin() { return Ready(); }
-  std::uint32_t* end() { return Ready() + FramePixelCount; }
+  std::uint32_t* end() { return Ready() + FramePixelCount(); }
   const std::uint32_t* begin() const { return Ready(); }
-  const std::uint32_t* end() const { return Ready() + FramePixelCount; }
+  const std::uint32_t* end() const { return Ready() + FramePixelCount(); }
   // Whether the pixels take memory: decoded, on their way, or the picture's own.
   bool Held() const { return Store != nullptr; }
 

@@ -26,6 +26,16 @@ constexpr std::uint16_t KeyRepeated = 0x0002;
 // answer is the silent stand-in's, whose orders have 128 rows.
 std::uint32_t GetPatternRows(std::uint32_t music, std::uint32_t order);
 
+// Start-up of a show of one's own asks at what size to make it: the screen's, that is the
+// desktop's for the full screen and the window's as it opens for a window, or the size that the
+// command line's --size chose. False when no screen answers (display set-up then says why).
+bool GetScreenSize(int& width, int& height);
+// The largest frame that a show is made at: 3840 pixels a side, and as many pixels as 3840x2160;
+// and the smallest.
+constexpr int MaxFrameSide = 3840;
+constexpr int MaxFramePixels = 3840 * 2160;
+constexpr int MinFrameWidth = 320, MinFrameHeight = 240;
+
 // Display set-up asks, when one of its steps failed, what the platform knows of why: the
 // reason of the latest failure of a window or surface call, or "" when there is none to tell.
 const char* GetLastErrorText();

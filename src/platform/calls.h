@@ -17,8 +17,9 @@
   CALL(GetLastErrorText) CALL(DirectDrawCreate) CALL(SetCooperativeLevel)                    \
   CALL(SetDisplayMode) CALL(GetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode)     \
   CALL(ReleaseDisplay) CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(GetAttachedSurface) \
-  CALL(GetPixelFormat) CALL(ReleaseSurface) CALL(BASS_Init) CALL(BASS_MusicLoad)             \
-  CALL(BASS_Start) CALL(BASS_MusicPlayEx) CALL(BASS_ChannelGetPosition) CALL(BASS_Free) CALL(GetPatternRows)
+  CALL(GetPixelFormat) CALL(ReleaseSurface) CALL(GetScreenSize)                          \
+  CALL(BASS_Init) CALL(BASS_MusicLoad) CALL(BASS_Start) CALL(BASS_MusicPlayEx)               \
+  CALL(BASS_ChannelGetPosition) CALL(BASS_Free) CALL(GetPatternRows)
 
 enum class PlatformCall {
 #define PICSHOW_CALL_ENUM(name) name,

@@ -45,6 +45,13 @@ struct CommandLine {
 // --data DIR, the same in the programs that play the show: the folder that holds its files.
 extern const CommandOption DataFolderOption;
 
+// --size WxH in picshow and picshow-capture: the size that a show of one's own photos is made at,
+// in place of the screen's.
+extern const CommandOption SizeOption;
+// Reads "WxH" within the frame's limits (additions.h); false, with the problem for a person in
+// `problem`, when it is not such a size.
+bool ParseFrameSize(const std::string& text, int& width, int& height, std::string& problem);
+
 // The program's version, "1.2.3", from the build.
 std::string_view PicshowVersion();
 

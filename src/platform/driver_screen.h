@@ -18,6 +18,9 @@ void DriverReleaseScreen();
 bool DriverSupportsMode(int width, int height, int depth);
 // GetDisplayMode before any SetDisplayMode: the size of the screen in its own mode.
 bool DriverScreenSize(int& width, int& height);
+// GetScreenSize (additions.h), after DriverStartVideo: the size that a show of one's own is made
+// at: the one that the command line chose, the window's as it opens, else the screen's own.
+bool DriverShowSize(int& width, int& height);
 // CreateSurface: a screen of width x height with `backBuffers` (0 to 2) buffers behind the
 // visible one, in `format`; a driver that shows another format of the same depth puts it in
 // `format`. DriverCloseScreen releases it.

@@ -99,7 +99,8 @@ void MenuStep() {
 
 void DrawMarker(int row, int column) {
   FrameBufferDrawnOn();
-  for (int y = row - MarkerReach; y < row - MarkerReach + MarkerSize; ++y) {
-    std::fill_n(&FrameBuffer[y * FrameWidth + column - MarkerReach], MarkerSize, MarkerColour);
+  int size = Show.Menu.MarkerSize, reach = Show.Menu.MarkerReach;
+  for (int y = row - reach; y < row - reach + size; ++y) {
+    std::fill_n(&FrameBuffer[std::size_t(y) * std::size_t(FrameWidth) + std::size_t(column - reach)], size, MarkerColour);
   }
 }

@@ -1,6 +1,7 @@
 #include "show/show.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -13,7 +14,28 @@
 #include "show/menu.h"
 #include "show/pages.h"
 
-ShowValues Show;
+namespace {
+
+ShowValues DefaultShowValues() {
+  ShowValues values{.PicturePaths = {std::begin(ShowPicturePaths), std::end(ShowPicturePaths)},
+                    .MenuPicturePath = MenuPicturePath,
+                    .MusicPath = MusicPath,
+                    .Title = "",
+                    .FirstMenuEntry = FirstMenuEntry,
+                    .LastMenuEntry = LastMenuEntry,
+                    .Menu = {.FirstRow = MarkerRow(FirstMenuEntry), .RowStep = MarkerRow(1) - MarkerRow(0),
+                             .EntriesPerColumn = LastMenuEntry - FirstMenuEntry + 1, .FirstColumn = MarkerColumn,
+                             .ColumnStep = 0, .ColumnsPerPage = 1, .MarkerSize = MarkerSize,
+                             .MarkerReach = MarkerReach},
+                    .PictureByPattern = false,
+                    .DecodesNearTurn = false,
+                    .AtScreenSize = false};
+  return values;
+}
+
+}  // namespace
+
+ShowValues Show = DefaultShowValues();
 std::vector<Picture*> ShowPictures;
 Picture* MenuPicture;
 std::uint32_t MusicHandle;
@@ -28,21 +50,6 @@ std::uint32_t PatternOrder;
 
 namespace {
 
-ShowValues DefaultShowValues() {
-  ShowValues values{.PicturePaths = {std::begin(ShowPicturePaths), std::end(ShowPicturePaths)},
-                    .MenuPicturePath = MenuPicturePath,
-                    .MusicPath = MusicPath,
-                    .Title = "",
-                    .FirstMenuEntry = FirstMenuEntry,
-                    .LastMenuEntry = LastMenuEntry,
-                    .Menu = {.FirstRow = MarkerRow(FirstMenuEntry), .RowStep = MarkerRow(1) - MarkerRow(0),
-                             .EntriesPerColumn = LastMenuEntry - FirstMenuEntry + 1, .FirstColumn = MarkerColumn,
-                             .ColumnStep = 0, .ColumnsPerPage = 1},
-                    .PictureByPattern = false,
-                    .DecodesNearTurn = false};
-  return values;
-}
-
 // A show of one's own: the title page, then each photo once; the menu lists the photos.
 ShowValues OwnShowValues(const ShowFiles& files) {
   ShowValues values{.PicturePaths = {""},
@@ -51,9 +58,10 @@ ShowValues OwnShowValues(const ShowFiles& files) {
                     .Title = files.Title,
                     .FirstMenuEntry = 1,
                     .LastMenuEntry = std::int32_t(files.Pictures.size()),
-                    .Menu = OwnMenuLayout(),
+                    .Menu = {},  // laid out for the frame once its size is known
                     .PictureByPattern = true,
-                    .DecodesNearTurn = true};
+                    .DecodesNearTurn = true,
+                    .AtScreenSize = true};
   values.PicturePaths.insert(values.PicturePaths.end(), files.Pictures.begin(), files.Pictures.end());
   return values;
 }
@@ -71,6 +79,28 @@ void LoadPictures() {
                                              : new (std::nothrow) Picture(Show.MenuPicturePath.c_str(), decode);
   MenuPageShown = -1;
   if (Show.MenuPicturePath.empty()) MakeTitlePage();
+}
+
+// A screen's size brought within the largest frame, its aspect kept, and to the smallest.
+void FitFrameSize(int& width, int& height) {
+  double pixels = double(width) * height;
+  double shrink = std::min({1.0, double(MaxFrameSide) / width, double(MaxFrameSide) / height,
+                            std::sqrt(MaxFramePixels / pixels)});
+  width = std::max(MinFrameWidth, int(width * shrink));
+  height = std::max(MinFrameHeight, int(height * shrink));
+}
+
+// A show of one's own is made at the screen's size, the default layout at its own; the made
+// menu is laid out for it.
+void SizeTheFrame() {
+  int width = DefaultFrameWidth, height = DefaultFrameHeight;
+  if (Show.AtScreenSize && GetScreenSize(width, height)) FitFrameSize(width, height);
+  if (!SetFrameSize(width, height)) {
+    std::fprintf(stderr, "picshow: no memory for a frame of %dx%d: the show is made at %dx%d\n", width, height,
+                 DefaultFrameWidth, DefaultFrameHeight);
+    SetFrameSize(DefaultFrameWidth, DefaultFrameHeight);
+  }
+  if (Show.AtScreenSize) Show.Menu = OwnMenuLayout();
 }
 
 void StartMusic() {
@@ -199,7 +229,7 @@ void FreePictures() {
 
 Picture& Shown(Picture* slot) {
   if (slot) return *slot;
-  static Picture blank;  // made only when needed: it takes a frame's worth of memory
+  static Picture blank("", PictureDecode::WhenNeeded);  // no pixels of its own: it shows BlackFrame
   return blank;
 }
 
@@ -225,6 +255,7 @@ int RunShow() {
   Show = PlaysDefaultLayout(files) ? DefaultShowValues() : OwnShowValues(files);
   PatternsPlayed = -1;
   ShortPatternTold = false;
+  SizeTheFrame();
   if (!InitDisplay(" ", FrameWidth, FrameHeight)) return 1;
   LoadPictures();
   StartMusic();

@@ -18,9 +18,11 @@ constexpr std::uint32_t CuedPatternRows = 128;
 // Where the menu's entries lie: entry FirstMenuEntry + k of the show is the k-th of the menu,
 // whose entries stand in columns of EntriesPerColumn rows, ColumnsPerPage columns a page; the
 // marker of the first entry of a column is at (FirstRow, its column), the next RowStep below.
+// The marker is a square of MarkerSize pixels around its point, MarkerReach of them before it.
 struct MenuLayout {
   int FirstRow, RowStep, EntriesPerColumn;
   int FirstColumn, ColumnStep, ColumnsPerPage;
+  int MarkerSize, MarkerReach;
 };
 
 // The show's values, set by start-up: for the default layout the constants of show_data.h, for a
@@ -37,9 +39,11 @@ struct ShowValues {
   bool PictureByPattern;
   // Pictures are decoded ahead of their turn and let go after it; else all stay from start-up on.
   bool DecodesNearTurn;
+  // Made at the screen's size (GetScreenSize); else (the default layout) at 640x480.
+  bool AtScreenSize;
 };
 
-extern ShowValues Show;
+extern ShowValues Show;  // the default layout's until start-up chooses
 extern std::vector<Picture*> ShowPictures;  // one slot a picture; null where no memory was left for one
 extern Picture* MenuPicture;
 extern std::uint32_t MusicHandle;

@@ -211,7 +211,7 @@ TEST(ShutdownDisplay, CopesWithWhatWasNeverSetUp) {
 // ---- presentation ----
 
 void FillFrameBuffer() {
-  for (int i = 0; i < FramePixelCount; ++i) FrameBuffer[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+  for (int i = 0; i < FramePixelCount(); ++i) FrameBuffer[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
 }
 
 TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
@@ -297,13 +297,13 @@ TEST(PresentFrame, AFlipOfTheSameBytesAsTheOneBeforeIsMarkedRepeated) {
   FillFrameBuffer();
   PresentFrame(FrameBuffer);
   PresentFrame(FrameBuffer);
-  FrameBuffer[FramePixelCount - 1] ^= 1;
+  FrameBuffer[FramePixelCount() - 1] ^= 1;
   PresentFrame(FrameBuffer);
   const std::vector<HeadlessFrame>& frames = HeadlessFrames();
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ((std::vector<bool>{frames[0].Repeated, frames[1].Repeated, frames[2].Repeated}),
             (std::vector<bool>{false, true, false}));
-  EXPECT_EQ(HeadlessPixel(frames[2], FrameWidth - 1, FrameHeight - 1), FrameBuffer[FramePixelCount - 1]);
+  EXPECT_EQ(HeadlessPixel(frames[2], FrameWidth - 1, FrameHeight - 1), FrameBuffer[FramePixelCount() - 1]);
 }
 
 TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {

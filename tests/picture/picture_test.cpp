@@ -137,9 +137,9 @@ TEST(PictureRender, ScalesEachColourByteAndKeepsTheFourthByteOfTheFrame) {
   for (const auto& c : cases) {
     auto picture = Flat(c.pixel);
     picture->Level = c.level;
-    std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x7F000000u | 0x00ABCDEF);
+    std::fill_n(FrameBuffer, FramePixelCount(), 0x7F000000u | 0x00ABCDEF);
     picture->Render();
-    for (int i : {0, 1, 7, 8, 15, 16, 31, FramePixelCount - 1}) {
+    for (int i : {0, 1, 7, 8, 15, 16, 31, FramePixelCount() - 1}) {
       EXPECT_EQ(FrameBuffer[i], 0x7F000000u | c.expected) << "pixel " << i << " level " << c.level;
     }
   }
@@ -156,7 +156,7 @@ TEST(PictureRender, ASecondRenderShowsWhateverChangedSinceTheFirst) {
       {"the level", [](Picture& first, Picture&) { first.Level = 128; return &first; }, 0x00646464},
       {"another picture", [](Picture&, Picture& other) { return &other; }, 0x00102030},
       {"drawn on", [](Picture& first, Picture&) {
-         std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x00ABCDEFu);
+         std::fill_n(FrameBuffer, FramePixelCount(), 0x00ABCDEFu);
          FrameBufferDrawnOn();
          return &first;
        }, 0x00C8C8C8},
@@ -174,7 +174,7 @@ TEST(PictureRender, ASecondRenderShowsWhateverChangedSinceTheFirst) {
     first->Render();
     ASSERT_EQ(FrameBuffer[0], 0x00C8C8C8u) << c.name;
     c.change(*first, *other)->Render();
-    for (int i : {0, FramePixelCount / 2, FramePixelCount - 1}) EXPECT_EQ(FrameBuffer[i], c.expected) << c.name;
+    for (int i : {0, FramePixelCount() / 2, FramePixelCount() - 1}) EXPECT_EQ(FrameBuffer[i], c.expected) << c.name;
   }
 }
 
@@ -185,7 +185,7 @@ TEST(PictureLoad, ThreeChannelPictureFillsEveryPixelTopRowFirst) {
   auto picture = LoadFrom(path);
   EXPECT_EQ(picture->Level, 0u);
   EXPECT_EQ(picture->FadeInActive | picture->FadeOutActive, 0u);
-  for (int i : {0, 1, 639, 640, 123456, FramePixelCount - 1}) {
+  for (int i : {0, 1, 639, 640, 123456, FramePixelCount() - 1}) {
     std::uint32_t pixel = picture->Pixels[i];
     EXPECT_EQ(pixel >> 24, 0u);
     EXPECT_NEAR(Channel(pixel, 2), rgb[i * 3], 3) << i;  // red

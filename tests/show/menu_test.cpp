@@ -78,7 +78,7 @@ TEST(Menu, FirstFrameShowsTheMarkerAtFullColourOverABlackMenu) {
 }
 
 TEST(Menu, DrawMarkerCoversSixBySixWholePixels) {
-  std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0x12345678u);
+  std::fill_n(FrameBuffer, FramePixelCount(), 0x12345678u);
   DrawMarker(308, 90);
   int covered = 0;
   for (int y = 0; y < FrameHeight; ++y) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "platform/show_files.h"
@@ -80,7 +81,7 @@ TEST_F(OwnShow, OnlyPicturesNearTheirTurnAreDecoded) {
     if (ShowPictures[index]->Pixels.Held()) held.push_back(index);
   }
   EXPECT_EQ(held, (std::vector<int>{0, 5, 6})) << "the title page, the photo on show and the next one";
-  constexpr int Centre = FrameHeight / 2 * FrameWidth + FrameWidth / 2;
+  const int Centre = FrameHeight / 2 * FrameWidth + FrameWidth / 2;
   EXPECT_EQ(ShowPictures[0]->Pixels[Centre], (Grey(1) & 0xFF) * 96 / 256 * 0x010101u) << "the dimmed first photo";
   EXPECT_EQ(ShowPictures[6]->Pixels[Centre], Grey(6));
 }
@@ -159,6 +160,108 @@ TEST(OwnShowLoading, EscapeEndsItWithoutWaitingForThePicture) {
   EXPECT_TRUE(CallsStartingWith({"BASS_Init"}).empty()) << "ended while the first photo was decoded";
   EXPECT_EQ(CallsStartingWith({"ExitProcess"}), (std::vector<std::string>{CallText(PlatformCall::ExitProcess, 0u)}));
   SetShowFiles({});
+}
+
+// A show of one's own is made at the screen's size, brought within 3840 pixels a side and
+// 3840x2160's pixels with its aspect kept, and to 320x240 at least; a screen that does not
+// answer leaves it at 640x480.
+TEST_F(OwnShow, IsMadeAtTheScreensSize) {
+  struct {
+    int screenWidth, screenHeight;
+    bool answers;
+    int width, height;
+  } cases[] = {
+      {1920, 1080, true, 1920, 1080}, {1366, 768, true, 1366, 768},  {5120, 2880, true, 3840, 2160},
+      {2160, 3840, true, 2160, 3840}, {7680, 1080, true, 3840, 540}, {200, 100, true, 320, 240},
+      {1920, 1080, false, 640, 480},
+  };
+  for (const auto& c : cases) {
+    HeadlessConfig config{.ScreenWidth = c.screenWidth, .ScreenHeight = c.screenHeight, .OnFlip = [](const HeadlessFrame&) {
+                            HeadlessStop();
+                          }, .KeepFrames = true};
+    if (!c.answers) config.FailingCalls = {PlatformCall::GetScreenSize};
+    ResetAll(config);
+    RunProgram();
+    ASSERT_EQ(HeadlessFrames().size(), 1u);
+    EXPECT_EQ(HeadlessFrames()[0].Width, c.width) << c.screenWidth << "x" << c.screenHeight;
+    EXPECT_EQ(HeadlessFrames()[0].Height, c.height) << c.screenWidth << "x" << c.screenHeight;
+  }
+}
+
+// At 1920x1080 the made menu is the 640x480 one scaled by 2.25: sixteen entries a column, and a
+// marker square of 14 pixels (6 x 2.25, rounded), 7 of them before its point.
+TEST_F(OwnShow, TheMenuScalesWithTheFrame) {
+  ResetAll({.ScreenWidth = 1920, .ScreenHeight = 1080, .Positions = {PackedPosition(0, 0)},
+            .OnFlip = [](const HeadlessFrame& frame) {
+              if (frame.Index == 0) HeadlessPressKey(VK_SPACE);
+              if (frame.Index == 80) HeadlessStop();
+            }, .KeepFrames = true});
+  RunProgram();
+  EXPECT_EQ(Show.Menu.EntriesPerColumn, 16);
+  const HeadlessFrame& frame = HeadlessFrames().back();
+  MarkerPoint point = MarkerPointOf(1);
+  int marked = 0, top = frame.Height, left = frame.Width;
+  for (int y = point.Row - 20; y < point.Row + 20; ++y) {
+    for (int x = point.Column - 20; x < point.Column + 20; ++x) {
+      if (HeadlessPixel(frame, x, y) != MarkerColour) continue;
+      ++marked;
+      top = std::min(top, y), left = std::min(left, x);
+    }
+  }
+  EXPECT_EQ(marked, 14 * 14);
+  EXPECT_EQ(point.Row - top, 7);
+  EXPECT_EQ(point.Column - left, 7);
+}
+
+// The same show on a 640x480 and a 1920x1080 screen: every frame shows the same picture at the
+// same level, and the marker on the same entry.
+TEST_F(OwnShow, FadesAndTheMenuAreFrameExactAtAnySize) {
+  struct Shown {
+    int picture;  // -1 for none, -2 for the menu
+    std::uint32_t level;
+    std::int32_t index;
+    bool marker;
+    bool operator==(const Shown&) const = default;
+  };
+  auto run = [](int width, int height) {
+    std::vector<std::uint32_t> positions;
+    for (std::uint32_t order = 0; order < 3; ++order) {
+      for (std::uint32_t row = 0; row < 128; row += 2) positions.push_back(PackedPosition(order, row));
+    }
+    std::vector<Shown> seen;
+    ResetAll({.ScreenWidth = width, .ScreenHeight = height, .Positions = positions,
+              .OnFlip = [&](const HeadlessFrame& frame) {
+                const Picture* picture = LastRenderedPicture();
+                int number = picture == MenuPicture ? -2 : -1;
+                for (int index = 0; index < ShowPictureTotal(); ++index) number = picture == ShowPictures[index] ? index : number;
+                MarkerPoint point = MarkerPointOf(CurrentIndex);
+                bool marker = MenuFadeStarted && !Viewing && HeadlessPixel(frame, point.Column, point.Row) == MarkerColour;
+                seen.push_back({number, picture ? picture->Level : 0, CurrentIndex, marker});
+                std::map<int, int> keys = {{200, VK_SPACE}, {280, VK_DOWN}, {285, VK_DOWN}, {300, VK_RETURN}, {400, VK_RETURN}};
+                if (keys.count(frame.Index)) HeadlessPressKey(keys[frame.Index]);
+                if (frame.Index == 520) HeadlessStop();
+              }});
+    RunProgram();
+    return seen;
+  };
+  std::vector<Shown> small = run(640, 480), large = run(1920, 1080);
+  ASSERT_EQ(FrameWidth, 1920);
+  ASSERT_EQ(small.size(), large.size());
+  for (std::size_t frame = 0; frame < small.size(); ++frame) {
+    ASSERT_EQ(small[frame], large[frame]) << "frame " << frame;
+  }
+  EXPECT_TRUE(small[290].marker && small[290].index == 3) << "the marker moved by the presses";
+  EXPECT_EQ(small[450].picture, 3) << "Enter opened entry 3";
+}
+
+TEST(DefaultLayout, IsMadeAt640x480OnAnyScreen) {
+  EnterShowFolder();
+  ResetAll({.ScreenWidth = 1920, .ScreenHeight = 1080, .OnFlip = [](const HeadlessFrame&) { HeadlessStop(); },
+            .KeepFrames = true});
+  RunProgram();
+  ASSERT_EQ(HeadlessFrames().size(), 1u);
+  EXPECT_EQ(HeadlessFrames()[0].Width, 640);
+  EXPECT_EQ(HeadlessFrames()[0].Height, 480);
 }
 
 TEST(DefaultLayout, AFolderWithAnyOfItsPicturesPlaysIt) {

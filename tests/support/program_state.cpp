@@ -26,7 +26,7 @@ class FreeTheLastShow : public ::testing::Environment {
 
 void ResetProgramState() {
   FreePictures();
-  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+  SetFrameSize(DefaultFrameWidth, DefaultFrameHeight);
   ShowTime = MusicHandle = StartTick = CurrentRow = PreviousRow = 0;
   CurrentIndex = 0;
   PatternRows = 0;
@@ -100,7 +100,7 @@ constexpr int SampleStep = 1237;  // prime, so samples fall on every kind of row
 
 std::vector<std::uint32_t> SampledFrame(const HeadlessFrame& frame) {
   std::vector<std::uint32_t> samples;
-  for (int i = 0; i < FramePixelCount; i += SampleStep) {
+  for (int i = 0; i < FramePixelCount(); i += SampleStep) {
     samples.push_back(HeadlessPixel(frame, i % FrameWidth, i / FrameWidth));
   }
   return samples;
@@ -108,7 +108,7 @@ std::vector<std::uint32_t> SampledFrame(const HeadlessFrame& frame) {
 
 std::vector<std::uint32_t> SampledPicture(const Picture& picture, std::uint32_t level) {
   std::vector<std::uint32_t> samples;
-  for (int i = 0; i < FramePixelCount; i += SampleStep) {
+  for (int i = 0; i < FramePixelCount(); i += SampleStep) {
     std::uint32_t scaled = 0;
     for (int shift = 0; shift < 24; shift += 8) {
       scaled |= ((picture.Pixels[i] >> shift & 0xFF) * level >> 8) << shift;

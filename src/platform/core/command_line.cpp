@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -118,6 +119,33 @@ void RejectValue(const CommandLineSpec& spec, CommandLine& line, const std::stri
 }
 
 const CommandOption DataFolderOption{"data", "DIR", "the show's folder (default: data, else the installed show)"};
+
+const CommandOption SizeOption{"size", "WxH", "make a show of one's own photos at WxH (up to 3840x2160), not the screen's size"};
+
+bool ParseFrameSize(const std::string& text, int& width, int& height, std::string& problem) {
+  auto number = [](std::string_view digits, int& value) {
+    if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
+    value = std::stoi(std::string(digits));
+    return true;
+  };
+  std::size_t x = text.find('x');
+  std::string_view all = text;
+  int w = 0, h = 0;
+  if (x == std::string::npos || !number(all.substr(0, x), w) || !number(all.substr(x + 1), h)) {
+    problem = "--size: not a size such as 1920x1080: '" + text + "'";
+    return false;
+  }
+  if (w < MinFrameWidth || h < MinFrameHeight || w > MaxFrameSide || h > MaxFrameSide ||
+      std::int64_t(w) * h > MaxFramePixels) {
+    auto size = [](int across, int down) { return std::to_string(across) + "x" + std::to_string(down); };
+    problem = "--size: " + text + " is not from " + size(MinFrameWidth, MinFrameHeight) + " to " +
+              size(MaxFrameSide, MaxFramePixels / MaxFrameSide) + " (at most " + std::to_string(MaxFrameSide) +
+              " a side and as many pixels)";
+    return false;
+  }
+  width = w, height = h;
+  return true;
+}
 
 std::string_view PicshowVersion() { return PICSHOW_VERSION; }
 

@@ -35,7 +35,11 @@ int main(int argc, char** argv) {
   CommandLine options = ReadCommandLine(spec, argc, argv);
   ShowRequest request = ShowRequestFrom(spec, options);
   if (options.ExitCode >= 0) return ReplyToCommandLine(options);
+  int width = 0, height = 0;
   std::string problem;
+  if (options.Has(SizeOption.Name) && !ParseFrameSize(options.Value(SizeOption.Name), width, height, problem)) {
+    return ReplyToCommandLine(RejectCommandLine(spec, problem));
+  }
   if (!ChooseShow(request, problem)) {
     std::fprintf(stderr, "picshow: %s\n", problem.c_str());
     return DriverEndProgram(1);

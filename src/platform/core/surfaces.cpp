@@ -2,6 +2,8 @@
 // the flipping chain's rules, lock tracking and the pixel format of each depth.
 #include "platform/core/surfaces.h"
 
+#include "platform/additions.h"
+
 #include <memory>
 #include <string>
 
@@ -300,6 +302,11 @@ HRESULT CreateDirectDraw(void* driver, IDirectDraw** object, void* outer) {
   state.DisplayObject = std::make_unique<Display>();
   *object = state.DisplayObject.get();
   return DD_OK;
+}
+
+bool GetScreenSize(int& width, int& height) {
+  if (Enter(PlatformCall::GetScreenSize).Decided()) return false;
+  return DriverStartVideo() && DriverShowSize(width, height);
 }
 
 void MarkScreenLost() {

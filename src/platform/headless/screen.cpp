@@ -50,6 +50,8 @@ bool DriverScreenSize(int& width, int& height) {
   return true;
 }
 
+bool DriverShowSize(int& width, int& height) { return DriverScreenSize(width, height); }
+
 bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& format) {
   const HeadlessConfig& config = Headless().Config;
   if (!config.GrantedBackBufferCounts.count(backBuffers)) return DriverFail("the chain is not offered");

@@ -18,6 +18,8 @@ SDL_Renderer* CreateShowRenderer(SDL_Window* window);
 // The show in a resizable window of 640x480 rather than on the full screen (picshow --window);
 // set before the window opens.
 void StartInWindow();
+// picshow --size: the screen's size as a show of one's own sees it, and a window's as it opens.
+void ChooseScreenSize(int width, int height);
 // F11 and Alt+Enter: from the full screen to a window, or back.
 void ToggleFullScreen();
 // The result of `call`, made with the standard error on /dev/null: the system libraries under

@@ -55,15 +55,18 @@ void DriverExit(int code) {
 
 namespace {
 
-const CommandOption WindowOption{"window", "", "show in a resizable window of 640x480, not on the full screen"};
+const CommandOption WindowOption{"window", "", "show in a resizable window (640x480, or --size), not on the full screen"};
 
 }  // namespace
 
-const std::vector<CommandOption> DriverOptions = {WindowOption};
+const std::vector<CommandOption> DriverOptions = {WindowOption, SizeOption};
 const std::string_view DriverKeysHelp = "F11 or Alt+Enter switches between the full screen and a window.\n";
 
 bool DriverStartProgram(const CommandLine& options) {
   if (options.Has(WindowOption.Name)) StartInWindow();
+  int width = 0, height = 0;
+  std::string ignored;  // core's main has checked the size
+  if (ParseFrameSize(options.Value(SizeOption.Name), width, height, ignored)) ChooseScreenSize(width, height);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers turn signals into close requests
   CatchCloseSignals();
   return true;

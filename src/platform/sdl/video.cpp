@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int WindowWidth = 640, WindowHeight = 480;  // --window's size, the show's own
+int WindowWidth = 640, WindowHeight = 480;  // a window's size as it opens: the frame's, or --size's
+int ChosenWidth = 0, ChosenHeight = 0;      // --size, 0 when not given
 
 bool InWindow = false;  // in a window rather than on the full screen: --window, or F11 since
 
@@ -312,6 +313,20 @@ bool DriverRestoreScreen() {
 }
 
 void StartInWindow() { InWindow = true; }
+
+void ChooseScreenSize(int width, int height) {
+  ChosenWidth = WindowWidth = width;
+  ChosenHeight = WindowHeight = height;
+}
+
+// The size that --size chose, the window's as it opens, or the desktop's that the full screen takes.
+bool DriverShowSize(int& width, int& height) {
+  if (ChosenWidth > 0 || InWindow) {
+    width = WindowWidth, height = WindowHeight;
+    return true;
+  }
+  return DriverScreenSize(width, height);
+}
 
 void ToggleFullScreen() {
   SDL_Window* window = TheVideo.Window;

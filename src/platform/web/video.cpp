@@ -68,6 +68,9 @@ bool DriverScreenSize(int&, int&) {
   return DriverFail("the page's canvas takes any size: it has none of its own");
 }
 
+// A show of one's own is made at the screen's size.
+bool DriverShowSize(int& width, int& height) { return DriverScreenSize(width, height); }
+
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   if (format.dwRGBBitCount != 32) return DriverFail("the canvas takes 32-bit pixels only");
   format.dwFlags |= DDPF_ALPHAPIXELS;

@@ -26,6 +26,15 @@ double DriverSeconds() {
   return double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
+// The desktop's mode, in the screen's own pixels whatever the desktop's scaling.
+bool GetScreenSize(int& width, int& height) {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmPelsWidth == 0) return false;
+  width = int(mode.dmPelsWidth), height = int(mode.dmPelsHeight);
+  return true;
+}
+
 const char* GetLastErrorText() {
   static std::string text;
   DWORD code = GetLastError();
