@@ -4,7 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -258,6 +260,11 @@ TEST(Capture, BadArgumentsExitWithTwoAndSayWhy) {
       {"--out x.y4m --fps", "missing RATE after --fps"},
       {"--out /no/such/folder/x.mp4", "the folder /no/such/folder does not exist"},
       {"--out x.y4m --trace /no/such/folder/t.csv", "the folder /no/such/folder does not exist"},
+      {"--out x.y4m --size 1920", "not a size such as 1920x1080"},
+      {"--out x.y4m --size 1921x1080", "4:2:0 video takes even sizes"},
+      {"--out x.y4m --size 4096x2160", "not from 320x240 to 3840x2160"},
+      {"--out x.y4m --size 300x200", "not from 320x240 to 3840x2160"},
+      {"--out x.y4m --size 1920x1080", "the default show is made at 640x480"},
   };
   for (const auto& c : cases) {
     Result result = Capture(c.arguments);
@@ -607,6 +614,99 @@ TEST(Capture, AShowOfOnesOwnPhotosPlaysEachInTurnAndItsMenuOpensAny) {
   EXPECT_EQ(rows.back().picture, std::to_string(OwnPhotos)) << "Enter opens entry 40";
   EXPECT_EQ(rows.back().level, 256u);
   EXPECT_NEAR(LumaAt(y4m, opened, 320, 240), LumaOfGrey(PhotoGrey(OwnPhotos)), 2);
+}
+
+// ---- sharp at the screen's resolution ----
+
+// A 6000x4000 photo with detail at the scale of a 4K screen's pixels: tiles of 8x8 pixels in
+// colours from a hash of their place, and a module of three orders of 2.56 s.
+std::string DetailedPhotoFolder() {
+  std::filesystem::path folder = ScratchFolder() / "Sharp";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  constexpr int Width = 6000, Height = 4000, Tile = 8;
+  std::vector<std::uint8_t> rgb(std::size_t(Width) * Height * 3);
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width; ++x) {
+      std::uint32_t hash = (std::uint32_t(x / Tile) * 73856093u ^ std::uint32_t(y / Tile) * 19349663u) * 2654435761u;
+      std::uint8_t* pixel = &rgb[(std::size_t(y) * Width + x) * 3];
+      pixel[0] = std::uint8_t(hash >> 24), pixel[1] = std::uint8_t(hash >> 16), pixel[2] = std::uint8_t(hash >> 8);
+    }
+  }
+  WriteBytes((folder / "photo.jpg").string(), EncodeJpeg(Width, Height, rgb, {.Quality = 95}));
+  WriteSong(TestSong(2, 125, {0, 0, 0}, {64}), (folder / "tune.mo3").string());
+  return folder.string();
+}
+
+// The luma plane of frame `frame` of a .y4m of width x height.
+std::vector<std::uint8_t> LumaPlane(const std::string& path, std::size_t frame, int width, int height) {
+  std::ifstream file(path, std::ios::binary);
+  std::string header;
+  std::getline(file, header);
+  std::size_t frameBytes = 6 + std::size_t(width) * height * 3 / 2;
+  file.seekg(std::streamoff(header.size() + 1 + frame * frameBytes + 6));
+  std::vector<std::uint8_t> luma(std::size_t(width) * height);
+  file.read(reinterpret_cast<char*>(luma.data()), std::streamsize(luma.size()));
+  return luma;
+}
+
+// The luma plane of the photo scaled to width x height by ffmpeg's filter chain `scaling`.
+std::vector<std::uint8_t> ScaledByFfmpeg(const std::string& photo, const std::string& scaling, int width, int height) {
+  std::string raw = ScratchPath("scaled.yuv");
+  std::string command = "ffmpeg -v error -y -i '" + photo + "' -vf '" + scaling + "' -pix_fmt yuv420p -f rawvideo " + raw;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::string bytes = ReadAll(raw);
+  std::filesystem::remove(raw);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::min(bytes.size(), std::size_t(width) * height));
+}
+
+// The mean difference in luma between `frame` (frameWidth wide) and `picture`, placed with its
+// top-left corner at (left, 0).
+double MeanLumaError(const std::vector<std::uint8_t>& frame, int frameWidth, const std::vector<std::uint8_t>& picture,
+                     int width, int height, int left) {
+  if (picture.size() != std::size_t(width) * height) return 255;
+  double sum = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      sum += std::abs(int(frame[std::size_t(y) * frameWidth + left + x]) - int(picture[std::size_t(y) * width + x]));
+    }
+  }
+  return sum / (double(width) * height);
+}
+
+// A photo of 24 megapixels captured at 1920x1080 and at 3840x2160 is as sharp as ffmpeg's own
+// area scaling of it to that size: less than 1 level of luma apart on average. The photo
+// made at 640x480 and scaled up, as the screen showed it before, is more than 10 apart.
+TEST(Capture, APhotoIsAsSharpAsAnOutsideScalerMakesIt) {
+  std::string folder = DetailedPhotoFolder();
+  std::string photo = folder + "/photo.jpg";
+  struct {
+    int width, height, photoWidth;
+  } sizes[] = {{1920, 1080, 1620}, {3840, 2160, 3240}};
+  for (const auto& size : sizes) {
+    std::string video = ScratchPath("sharp.y4m"), trace = ScratchPath("sharp.csv");
+    std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+    Result result = Capture("'" + folder + "' --size " + dimensions + " --fps 4 --duration 4.5 --out " + video +
+                            " --trace " + trace);
+    ASSERT_EQ(result.exitCode, 0) << result.said;
+    std::vector<TraceRow> rows = ReadTrace(trace);
+    auto full = std::find_if(rows.begin(), rows.end(), [](const TraceRow& row) { return row.picture == "1" && row.level == 256; });
+    ASSERT_NE(full, rows.end()) << dimensions << ": the photo at full brightness";
+    std::vector<std::uint8_t> frame = LumaPlane(video, full->frame, size.width, size.height);
+    std::filesystem::remove(video);
+    std::string fitted = std::to_string(size.photoWidth) + ":" + std::to_string(size.height);
+    int left = (size.width - size.photoWidth) / 2;
+    double sharp = MeanLumaError(frame, size.width, ScaledByFfmpeg(photo, "scale=" + fitted + ":flags=area", size.photoWidth, size.height),
+                                 size.photoWidth, size.height, left);
+    double soft = MeanLumaError(
+        frame, size.width,
+        ScaledByFfmpeg(photo, "scale=640:427:flags=area,scale=" + fitted + ":flags=bicubic", size.photoWidth, size.height),
+        size.photoWidth, size.height, left);
+    EXPECT_LT(sharp, 1.0) << dimensions;
+    EXPECT_GT(soft, 10) << dimensions << ": the photo holds detail that a soft picture loses";
+    std::printf("%s: mean luma error %.2f against ffmpeg's area scaling, %.2f against the soft picture\n",
+                dimensions.c_str(), sharp, soft);
+  }
 }
 
 }  // namespace

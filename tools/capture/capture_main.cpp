@@ -38,6 +38,7 @@ const CommandLineSpec CaptureCommandLine{
                 {"duration", "SECONDS", "the length (default: until Escape or the music's first repeat)"},
                 {"keys", "SCRIPT", "timed keys, e.g. \"61.5 space; 63 down; 64 enter; 72 escape\""},
                 {"trace", "FILE.csv", "one row per frame (columns below)"},
+                SizeOption,
                 DataFolderOption,
                 MusicOption,
                 TitleOption},
@@ -48,8 +49,10 @@ const CommandLineSpec CaptureCommandLine{
         "  pagedown, escape) per entry;\n"
         "  down:KEY and up:KEY hold and release a key.\n"
         "Without --duration and without a module, the capture lasts at most 120 s.\n"
-        "A .y4m is uncompressed (4:2:0): 28 MB for each second at 60 fps (1.7 GB a minute); the\n"
-        ".wav adds 353 kB a second. An .mp4 or .mkv is H.264 from x264, preset ultrafast, crf 16.\n"
+        "The video is 640x480; a show of one's own photos is made at --size (even numbers) instead.\n"
+        "A .y4m is uncompressed (4:2:0): 28 MB for each second at 60 fps at 640x480 (1.7 GB a\n"
+        "minute), 187 MB at 1920x1080; the .wav adds 353 kB a second. An .mp4 or .mkv is H.264\n"
+        "from x264 (libx264, 4:2:0), preset ultrafast, crf 16, at every size.\n"
         "The trace's columns: frame (from 0), time_ms (the frame's time in milliseconds),\n"
         "  show_time (the show's clock in milliseconds), order and row (the music heard),\n"
         "  menu (1 once the menu has taken over, else 0), picture (the one drawn: 0-12, menu,\n"
@@ -67,6 +70,7 @@ const CommandLineSpec CaptureCommandLine{
 struct Options {
   std::string out, trace;
   FrameRate rate;
+  int width = DefaultFrameWidth, height = DefaultFrameHeight;  // --size
   double seconds = 0;  // 0: the default length
   KeyScript keys;
 };
@@ -85,6 +89,11 @@ std::string CheckValues(const CommandLine& line, Options& options) {
     if (value.empty() || *end != '\0' || !(options.seconds > 0) || options.seconds > MaxSeconds) {
       return "--duration: not a number of seconds up to 86400: '" + value + "'";
     }
+  }
+  if (line.Has(SizeOption.Name)) {
+    std::string problem;
+    if (!ParseFrameSize(line.Value(SizeOption.Name), options.width, options.height, problem)) return problem;
+    if (options.width % 2 || options.height % 2) return "--size: 4:2:0 video takes even sizes, not " + line.Value(SizeOption.Name);
   }
   if (line.Has("keys")) {
     options.keys = ParseKeyScript(line.Value("keys"));
@@ -196,6 +205,12 @@ void ShowProgress(std::uint64_t frame, bool last) {
 
 void OnFrame(const HeadlessFrame& frame) {
   std::uint64_t index = std::uint64_t(frame.Index);
+  if (frame.Width != TheCapture.options.width || frame.Height != TheCapture.options.height) {
+    TheCapture.failure = "the show's frame is " + std::to_string(frame.Width) + "x" + std::to_string(frame.Height) +
+                         ", not the video's " + std::to_string(TheCapture.options.width) + "x" +
+                         std::to_string(TheCapture.options.height);
+    HeadlessStop();
+  }
   WriteAudioSoFar();
   if (TheCapture.untilOwnMenu && MenuFadeStarted) {
     TheCapture.untilOwnMenu = false;
@@ -232,6 +247,8 @@ int RunCapture() {
   HeadlessConfig config{.FrameRateNumerator = options.rate.Numerator,
                         .FrameRateDenominator = options.rate.Denominator,
                         .StopAfterMs = ~std::uint64_t(0),
+                        .ScreenWidth = options.width,
+                        .ScreenHeight = options.height,
                         .KeepAudio = true,
                         .OnFlip = OnFrame};
   HeadlessReset(config);
@@ -257,7 +274,7 @@ bool OpenFiles() {
     CaptureFileWrite(TheCapture.trace, header, sizeof header - 1);
   }
   const Options& options = TheCapture.options;
-  TheCapture.media = MediaOpen(options.out, options.rate, SampleRate, TheCapture.failure);
+  TheCapture.media = MediaOpen(options.out, options.rate, options.width, options.height, SampleRate, TheCapture.failure);
   if (!TheCapture.media) CaptureFileClose(TheCapture.trace, false, TheCapture.failure);
   return TheCapture.media != nullptr;
 }
@@ -289,6 +306,11 @@ int main(int argc, char** argv) {
   if (!ChooseShow(request, error)) {
     std::fprintf(stderr, "picshow-capture: %s\n", error.c_str());
     return 1;
+  }
+  if (line.Has(SizeOption.Name) && PlaysDefaultLayout(GetShowFiles())) {
+    return ReplyToCommandLine(RejectCommandLine(
+        CaptureCommandLine, "--size: the default show is made at " + std::to_string(DefaultFrameWidth) + "x" +
+                                std::to_string(DefaultFrameHeight) + "; --size sizes a show of one's own photos"));
   }
   if (options.seconds == 0) {
     options.seconds = DefaultSeconds();

@@ -18,7 +18,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int Width = 640, Height = 480;
 // x264's speed and quality for .mp4 and .mkv: at constant quality 16 the fastest preset keeps
 // as close to the frames as slower ones (SSIM 0.998 either way) in files about twice as large,
 // which for a picture show are still small (about 1.5 Mbit/s).
@@ -65,7 +64,7 @@ FfmpegRun SpawnFfmpeg(const std::vector<std::string>& arguments, int* input) {
   argv.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
   if (input && pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
-  // A frame is 460 kB: a pipe that holds two wakes the encoder 2 times a frame rather than 8.
+  // A 640x480 frame is 460 kB: a pipe that holds two wakes the encoder 2 times a frame rather than 8.
   if (input) fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
   FfmpegRun run{.Log = memfd_create("ffmpeg-stderr", MFD_CLOEXEC)};
   posix_spawn_file_actions_t actions;
@@ -136,16 +135,16 @@ constexpr int Red(std::uint32_t pixel) { return int(pixel >> 16 & 0xFF); }
 constexpr int Green(std::uint32_t pixel) { return int(pixel >> 8 & 0xFF); }
 constexpr int Blue(std::uint32_t pixel) { return int(pixel & 0xFF); }
 
-// Two rows of 0x00RRGGBB pixels into their Y bytes, and one Cb and one Cr for each 2x2 block
-// from its average colour (4:2:0 with the chroma centred in the block, as JPEG has it).
+// Two rows of `width` 0x00RRGGBB pixels into their Y bytes, and one Cb and one Cr for each 2x2
+// block from its average colour (4:2:0 with the chroma centred in the block, as JPEG has it).
 __attribute__((target_clones("default", "arch=x86-64-v3")))
-void ConvertRowPair(const std::uint32_t* top, const std::uint32_t* bottom, std::uint8_t* yTop,
+void ConvertRowPair(const std::uint32_t* top, const std::uint32_t* bottom, std::size_t width, std::uint8_t* yTop,
                     std::uint8_t* yBottom, std::uint8_t* u, std::uint8_t* v) {
-  for (int x = 0; x < Width; ++x) {
+  for (std::size_t x = 0; x < width; ++x) {
     yTop[x] = std::uint8_t(Luma(Red(top[x]), Green(top[x]), Blue(top[x])));
     yBottom[x] = std::uint8_t(Luma(Red(bottom[x]), Green(bottom[x]), Blue(bottom[x])));
   }
-  for (int x = 0; x < Width / 2; ++x) {
+  for (std::size_t x = 0; x < width / 2; ++x) {
     std::uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
     int r = Red(a) + Red(b) + Red(c) + Red(d);
     int g = Green(a) + Green(b) + Green(c) + Green(d);
@@ -157,17 +156,18 @@ void ConvertRowPair(const std::uint32_t* top, const std::uint32_t* bottom, std::
 
 // A frame as 4:2:0 planes, the form that both the .y4m and x264 take: half the bytes of full
 // chroma, and the show's JPEG pictures hold no more colour detail than that.
-void Yuv420Frame(const std::uint8_t* pixels, int pitch, std::vector<std::uint8_t>& planes) {
-  planes.resize(Width * Height * 3 / 2);
+void Yuv420Frame(const std::uint8_t* pixels, int pitch, std::size_t width, std::size_t height,
+                 std::vector<std::uint8_t>& planes) {
+  planes.resize(width * height * 3 / 2);
   std::uint8_t* y = planes.data();
-  std::uint8_t* u = y + Width * Height;
-  std::uint8_t* v = u + Width * Height / 4;
-  for (int row = 0; row < Height; row += 2) {
-    std::uint32_t top[Width], bottom[Width];
-    std::memcpy(top, pixels + std::size_t(row) * pitch, sizeof top);
-    std::memcpy(bottom, pixels + std::size_t(row + 1) * pitch, sizeof bottom);
-    ConvertRowPair(top, bottom, y + row * Width, y + (row + 1) * Width, u + row / 2 * Width / 2,
-                   v + row / 2 * Width / 2);
+  std::uint8_t* u = y + width * height;
+  std::uint8_t* v = u + width * height / 4;
+  std::vector<std::uint32_t> top(width), bottom(width);
+  for (std::size_t row = 0; row < height; row += 2) {
+    std::memcpy(top.data(), pixels + row * std::size_t(pitch), width * sizeof top[0]);
+    std::memcpy(bottom.data(), pixels + (row + 1) * std::size_t(pitch), width * sizeof bottom[0]);
+    ConvertRowPair(top.data(), bottom.data(), width, y + row * width, y + (row + 1) * width, u + row / 2 * width / 2,
+                   v + row / 2 * width / 2);
   }
 }
 
@@ -176,6 +176,7 @@ void Yuv420Frame(const std::uint8_t* pixels, int pitch, std::vector<std::uint8_t
 struct MediaOut {
   std::string path;
   FrameRate rate;
+  int width = 0, height = 0;
   int sampleRate = 44100;
   bool viaFfmpeg = false;
   CaptureFile video;  // the .y4m, or ffmpeg's input
@@ -251,7 +252,8 @@ bool StartEncoder(MediaOut* out, std::string& error) {
   out->videoPath = out->path + ".video.mkv";
   int input = -1;
   out->encoder = SpawnFfmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-                              "yuv420p", "-s", "640x480", "-framerate", frameRate, "-i", "-", "-c:v", "libx264",
+                              "yuv420p", "-s", std::to_string(out->width) + "x" + std::to_string(out->height),
+                              "-framerate", frameRate, "-i", "-", "-c:v", "libx264",
                               "-preset", X264Preset, "-crf", X264Quality, out->videoPath},
                              &input);
   std::FILE* stream = out->encoder.Pid > 0 ? fdopen(input, "wb") : nullptr;
@@ -266,7 +268,7 @@ bool StartEncoder(MediaOut* out, std::string& error) {
 
 bool OpenY4m(MediaOut* out, std::string& error) {
   if (!CaptureFileOpen(out->video, out->path, error)) return false;
-  std::string header = "YUV4MPEG2 W" + std::to_string(Width) + " H" + std::to_string(Height) + " F" +
+  std::string header = "YUV4MPEG2 W" + std::to_string(out->width) + " H" + std::to_string(out->height) + " F" +
                        std::to_string(out->rate.Numerator) + ":" + std::to_string(out->rate.Denominator) +
                        " Ip A1:1 C420jpeg\n";
   CaptureFileWrite(out->video, header.data(), header.size());
@@ -309,10 +311,12 @@ bool Mux(MediaOut* out, std::string& error) {
 
 }  // namespace
 
-MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error) {
+MediaOut* MediaOpen(const std::string& path, FrameRate rate, int width, int height, int sampleRate,
+                    std::string& error) {
   auto* out = new MediaOut;
   out->path = path;
   out->rate = rate;
+  out->width = width, out->height = height;
   out->sampleRate = sampleRate;
   out->viaFfmpeg = MediaKindOf(path) != MediaKind::Y4m;
   bool opened = out->viaFfmpeg ? StartEncoder(out, error) : OpenY4m(out, error);
@@ -327,7 +331,9 @@ MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std
 }
 
 bool MediaWriteFrame(MediaOut* out, const std::uint8_t* pixels, int pitch, bool repeated, std::string& error) {
-  if (!repeated || out->planes.empty()) Yuv420Frame(pixels, pitch, out->planes);
+  if (!repeated || out->planes.empty()) {
+    Yuv420Frame(pixels, pitch, std::size_t(out->width), std::size_t(out->height), out->planes);
+  }
   if (!out->viaFfmpeg) CaptureFileWrite(out->video, "FRAME\n", 6);
   CaptureFileWrite(out->video, out->planes.data(), out->planes.size());
   if (!CaptureFileFlush(out->video, error)) {

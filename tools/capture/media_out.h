@@ -17,9 +17,11 @@ enum class MediaKind { Unknown, Y4m, Mp4, Mkv };
 // What `path`'s extension asks for, in either case (.y4m or .Y4M).
 MediaKind MediaKindOf(const std::string& path);
 
-// Opens `path` for 640x480 frames at `rate` and audio at `sampleRate`: .y4m (and a .wav of
-// the same name, .WAV beside a .Y4M) directly, .mp4 or .mkv through ffmpeg. Null with the reason on failure.
-MediaOut* MediaOpen(const std::string& path, FrameRate rate, int sampleRate, std::string& error);
+// Opens `path` for frames of width x height (both even) at `rate` and audio at `sampleRate`: .y4m
+// (and a .wav of the same name, .WAV beside a .Y4M) directly, .mp4 or .mkv through ffmpeg. Null
+// with the reason on failure.
+MediaOut* MediaOpen(const std::string& path, FrameRate rate, int width, int height, int sampleRate,
+                    std::string& error);
 // One frame of 0x00RRGGBB pixels, rows `pitch` bytes apart; `repeated` when they are those of
 // the frame before. The frame and the audio before it are handed to the system (or to ffmpeg):
 // false with the reason when they could not be, ffmpeg's own when it has ended.
