@@ -7,5 +7,5 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, char*, int) {
   if (!InitDisplay("picshow-empty-window", FrameWidth, FrameHeight)) return 1;
-  for (;;) PresentFrame(FrameBuffer);  // black: the frame buffer starts zeroed
+  for (;;) PresentFrame(FrameBuffer, FrameBufferChanges);  // black: the frame buffer starts zeroed
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display/present.h"
 #include "platform/additions.h"
 #include "platform/sound.h"
 
@@ -19,6 +20,7 @@ IDirectDrawSurface* BackBuffer;
 RowConverter ActiveRowConverter;
 WPARAM AppActive;
 WNDCLASSA DisplayWindowClass;
+ChainContents Chain;
 
 namespace {
 
@@ -104,7 +106,10 @@ bool CreateFlippingChain() {
     description.dwFlags = request.flags;
     description.dwBackBufferCount = request.backBufferCount;
     description.ddsCaps.dwCaps = request.caps;
-    if (DirectDrawObject->CreateSurface(&description, &PrimarySurface, nullptr) >= 0) return true;
+    if (DirectDrawObject->CreateSurface(&description, &PrimarySurface, nullptr) >= 0) {
+      Chain = {.Buffers = 1 + int(request.backBufferCount), .Frame = UncountedFrame, .Holding = 0};
+      return true;
+    }
   }
   return false;
 }

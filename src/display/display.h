@@ -23,6 +23,16 @@ extern RowConverter ActiveRowConverter;
 extern WPARAM AppActive;  // nonzero while the application is active
 extern WNDCLASSA DisplayWindowClass;
 
+// What the flipping chain holds, so that a frame that every buffer holds is only flipped: its
+// Buffers (the primary's and those behind it), the frame last drawn (PresentFrame's `changes`)
+// and how many of them hold it.
+struct ChainContents {
+  int Buffers;
+  std::uint64_t Frame;
+  int Holding;
+};
+extern ChainContents Chain;
+
 // Opens the window and takes the display exclusively at width x height, else at the screen's
 // own larger size; 1 when ready, 0 when any step failed (nothing acquired is released then).
 int InitDisplay(const char* name, int width, int height);

@@ -34,18 +34,16 @@ std::uint8_t* CentreFrame(std::uint8_t* surface, std::ptrdiff_t pitch) {
   return surface + top * pitch + std::ptrdiff_t(left);
 }
 
-}  // namespace
+// Whether every buffer of the chain holds the frame of `changes` already.
+bool ChainHolds(std::uint64_t changes) {
+  return changes != UncountedFrame && changes == Chain.Frame && Chain.Holding >= Chain.Buffers;
+}
 
-int PresentFrame(const std::uint32_t* source) {
-  DispatchWindowMessages();
-  if (!AppActive) {
-    Sleep(1);
-    return 1;
-  }
-  PrimarySurface->Restore();
+// The frame into the back buffer; false when it could not be locked.
+bool DrawFrame(const std::uint32_t* source) {
   DDSURFACEDESC description;
   description.dwSize = sizeof description;
-  if (BackBuffer->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) < 0) return 0;
+  if (BackBuffer->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) < 0) return false;
   const std::uint32_t* sourceRow = source;
   auto* targetRow = static_cast<std::uint8_t*>(description.lpSurface);
   if (ScreenWidth != DisplayWidth || ScreenHeight != DisplayHeight) {
@@ -57,7 +55,26 @@ int PresentFrame(const std::uint32_t* source) {
     targetRow += description.lPitch;
   }
   BackBuffer->Unlock(description.lpSurface);
-  PrimarySurface->Flip(nullptr, DDFLIP_WAIT);
+  return true;
+}
+
+}  // namespace
+
+int PresentFrame(const std::uint32_t* source, std::uint64_t changes) {
+  DispatchWindowMessages();
+  if (!AppActive) {
+    Chain.Holding = 0;  // what the screen shows on return is not known
+    Sleep(1);
+    return 1;
+  }
+  // A frame that the chain holds is only flipped; a flip that fails (lost surfaces) draws it again.
+  if (!ChainHolds(changes) || PrimarySurface->Flip(nullptr, DDFLIP_WAIT) < 0) {
+    PrimarySurface->Restore();
+    if (!DrawFrame(source)) return 0;
+    Chain.Holding = changes == Chain.Frame ? Chain.Holding + 1 : 1;
+    Chain.Frame = changes;
+    if (PrimarySurface->Flip(nullptr, DDFLIP_WAIT) < 0) Chain.Holding = 0;
+  }
   Sleep(0);
   return 1;
 }

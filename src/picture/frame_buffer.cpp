@@ -29,6 +29,7 @@ int FrameWidth = DefaultFrameWidth;
 int FrameHeight = DefaultFrameHeight;
 std::uint32_t* FrameBuffer = DefaultFrame;
 const std::uint32_t* BlackFrame = DefaultBlack;
+std::uint64_t FrameBufferChanges = 1;
 
 bool SetFrameSize(int width, int height) {
   std::size_t count = std::size_t(width) * std::size_t(height);
@@ -52,5 +53,6 @@ bool SetFrameSize(int width, int height) {
   FrameWidth = width;
   FrameHeight = height;
   std::memset(FrameBuffer, 0, count * sizeof(std::uint32_t));
+  ++FrameBufferChanges;
   return true;
 }

@@ -13,6 +13,9 @@ inline int FramePixelCount() { return FrameWidth * FrameHeight; }
 
 // 0x00RRGGBB pixels, row 0 at the top, a stride of FrameWidth pixels; all zero at start.
 extern std::uint32_t* FrameBuffer;
+// Counts the writes into the FrameBuffer (from 1): the same count, the same frame. Whoever
+// writes into it adds one (Picture::Render, FrameBufferDrawnOn, SetFrameSize).
+extern std::uint64_t FrameBufferChanges;
 // FramePixelCount() black pixels that nobody writes: what a picture without memory of its own shows.
 extern const std::uint32_t* BlackFrame;
 

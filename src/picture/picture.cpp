@@ -293,12 +293,16 @@ void Picture::Render() {
   // Most frames show a picture at a steady level, which the FrameBuffer holds already.
   if (LastRendered.Shown == this && LastRendered.Level == Level && LastRendered.Intact) return;
   ScalePixels(Pixels.data(), FrameBuffer, FramePixelCount(), Level);
+  ++FrameBufferChanges;
   LastRendered = {this, Level, true};
 }
 
 const Picture* LastRenderedPicture() { return LastRendered.Shown; }
 void ForgetLastRenderedPicture() { LastRendered = {}; }
-void FrameBufferDrawnOn() { LastRendered.Intact = false; }
+void FrameBufferDrawnOn() {
+  LastRendered.Intact = false;
+  ++FrameBufferChanges;
+}
 
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
                  std::uint32_t level) {

@@ -21,7 +21,7 @@ void Transition(Picture& leaving, Picture& arriving) {
   while (ShowTime - TransitionStart < FadeDuration) {
     UpdateShowTime();
     leaving.Render();
-    PresentFrame(FrameBuffer);
+    PresentFrame(FrameBuffer, FrameBufferChanges);
   }
   arriving.FadeIn();
 }

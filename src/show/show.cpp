@@ -268,6 +268,6 @@ int RunShow() {
     CurrentRow = RowOf(position);
     if (menuMode) MenuStep();
     else menuMode = TimelineStep(OrderOf(position));
-    PresentFrame(FrameBuffer);
+    PresentFrame(FrameBuffer, FrameBufferChanges);
   }
 }

@@ -306,6 +306,46 @@ TEST(PresentFrame, AFlipOfTheSameBytesAsTheOneBeforeIsMarkedRepeated) {
   EXPECT_EQ(HeadlessPixel(frames[2], FrameWidth - 1, FrameHeight - 1), FrameBuffer[FramePixelCount() - 1]);
 }
 
+// A counted frame that every buffer of the chain holds is flipped without being drawn again;
+// a new count, lost surfaces or a return of the focus draw at once.
+TEST(PresentFrame, AFrameThatEveryBufferHoldsIsOnlyFlipped) {
+  for (int backBuffers : {1, 2}) {
+    SCOPED_TRACE(backBuffers);
+    ASSERT_EQ(Init({.GrantedBackBufferCounts = {backBuffers}, .KeepFrames = true}), 1);
+    auto draws = [] { return CallsStartingWith({"Lock"}).size(); };
+    auto showsTheFrame = [] {
+      const HeadlessFrame& shown = HeadlessFrames().back();
+      return HeadlessPixel(shown, 0, 0) == FrameBuffer[0] &&
+             HeadlessPixel(shown, FrameWidth - 1, FrameHeight - 1) == FrameBuffer[FramePixelCount() - 1];
+    };
+    FillFrameBuffer();
+    for (int frame = 0; frame < 6; ++frame) PresentFrame(FrameBuffer, 7);
+    EXPECT_EQ(draws(), std::size_t(1 + backBuffers));
+    EXPECT_EQ(HeadlessFlipCount(), 6);
+    EXPECT_TRUE(showsTheFrame());
+
+    FrameBuffer[0] ^= 1;
+    PresentFrame(FrameBuffer, 8);
+    EXPECT_EQ(draws(), std::size_t(2 + backBuffers));
+    EXPECT_TRUE(showsTheFrame());
+
+    for (int frame = 0; frame < 3; ++frame) PresentFrame(FrameBuffer, 8);
+    std::size_t held = draws();
+    HeadlessLoseSurfaces();
+    PresentFrame(FrameBuffer, 8);
+    EXPECT_EQ(draws(), held + 1) << "drawn again into the restored surfaces";
+    EXPECT_TRUE(showsTheFrame());
+
+    for (int frame = 0; frame < 3; ++frame) PresentFrame(FrameBuffer, 8);
+    held = draws();
+    HeadlessFocus(false);
+    PresentFrame(FrameBuffer, 8);
+    HeadlessFocus(true);
+    PresentFrame(FrameBuffer, 8);
+    EXPECT_EQ(draws(), held + 1) << "drawn again on the return of the focus";
+  }
+}
+
 TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {
   ASSERT_EQ(Init({}), 1);
   HeadlessFocus(false);

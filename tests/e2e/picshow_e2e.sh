@@ -27,6 +27,14 @@ sleep 2
 xdotool keyup Return
 ! showed_after "$(logged_frames_until_first "$before_enter" "$picture_6")" "$menu" ||
   fail "Enter held down went back to the menu"
+# The viewer's picture stands still, and is presented no more; a window over it that goes away
+# again exposes the show, which presents the picture again at once.
+xlogo -geometry 200x160+220+160 &
+cover_pid=$!
+wait_until "$deadline_s" eval '! centre_is "$picture_6"' || fail "the window over the show did not cover it"
+kill "$cover_pid"
+wait "$cover_pid" || true
+wait_until "$deadline_s" centre_is "$picture_6" || fail "the picture was not presented again after an expose"
 xdotool key Escape
 expect_exit 0 "Escape"
 

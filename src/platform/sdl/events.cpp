@@ -26,10 +26,16 @@ int VirtualKey(SDL_Scancode code) {
 
 bool FromWindowEvent(const SDL_WindowEvent& window, DriverEvent& event) {
   switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (ShowWindowAgain()) return false;
+      event = {DriverEventType::ScreenLost};
+      return true;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_RESTORED: event = {DriverEventType::FocusGained}; return true;
+    case SDL_WINDOWEVENT_RESTORED: ShowWindowAgain(); event = {DriverEventType::FocusGained}; return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-    case SDL_WINDOWEVENT_MINIMIZED: event = {DriverEventType::FocusLost}; return true;
+    case SDL_WINDOWEVENT_MINIMIZED: ShowWindowAgain(); event = {DriverEventType::FocusLost}; return true;
     case SDL_WINDOWEVENT_ENTER: event = {DriverEventType::PointerMoved}; return true;
     case SDL_WINDOWEVENT_CLOSE: event = {DriverEventType::CloseRequested}; return true;
     default: return false;

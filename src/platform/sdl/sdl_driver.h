@@ -20,6 +20,9 @@ SDL_Renderer* CreateShowRenderer(SDL_Window* window);
 void StartInWindow();
 // picshow --size: the screen's size as a show of one's own sees it, and a window's as it opens.
 void ChooseScreenSize(int width, int height);
+// The window was exposed, resized or refocused: the next flip presents the frame again, even when
+// nothing new was drawn. False when the frame is gone from the screen's memory with it.
+bool ShowWindowAgain();
 // F11 and Alt+Enter: from the full screen to a window, or back.
 void ToggleFullScreen();
 // The result of `call`, made with the standard error on /dev/null: the system libraries under

@@ -31,6 +31,10 @@ struct Video {
   int ClearedWidth = 0, ClearedHeight = 0;  // the output size last cleared whole
   SDL_Surface* LockedSurface = nullptr;     // the window's own memory, when locked instead of the texture
   bool DrewDirectly = false;                // the frame last unlocked went into the window's memory
+  // Presents only what is new: a frame drawn since the last present, or the last one again once
+  // the window was exposed, resized or refocused.
+  bool FrameDrawn = false;
+  bool WindowStale = true;
 };
 
 Video TheVideo;
@@ -162,6 +166,7 @@ bool LockFrame(void*& pixels, int& pitch) {
 
 void UnlockFrame() {
   Video& video = TheVideo;
+  video.FrameDrawn = true;
   video.DrewDirectly = video.LockedSurface != nullptr;
   if (video.DrewDirectly) {
     video.ClearedWidth = video.ClearedHeight = 0;  // the window's memory holds no black border now
@@ -171,16 +176,19 @@ void UnlockFrame() {
   video.LockedSurface = nullptr;
 }
 
-// Presents the frame; when the driver ignores vsync the refresh rate still caps the pace.
+// Presents the frame when it is new or the window needs it again; the refresh rate caps the
+// pace either way, also where the driver ignores vsync.
 void Present() {
   Video& video = TheVideo;
-  if (video.DrewDirectly) {
+  bool presents = video.FrameDrawn || video.WindowStale;
+  if (presents && video.DrewDirectly) {
     SDL_UpdateWindowSurface(video.Window);
-  } else {
+  } else if (presents) {
     if (NeedsClear(video)) SDL_RenderClear(video.Renderer);
     SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
     SDL_RenderPresent(video.Renderer);
   }
+  video.FrameDrawn = video.WindowStale = false;
   double earliest = video.LastPresent + video.RefreshPeriod;
   double now = SdlSeconds();
   if (now < earliest) {
@@ -306,6 +314,15 @@ bool DriverLockScreen(void*& pixels, int& pitch) {
 void DriverUnlockScreen() { UnlockFrame(); }
 
 void DriverPresentScreen() { Present(); }
+
+bool ShowWindowAgain() {
+  Video& video = TheVideo;
+  video.WindowStale = true;
+  // The window's own memory, which the frame went into, is renewed when its size changes.
+  if (!video.DrewDirectly) return true;
+  SDL_Surface* surface = SDL_GetWindowSurface(video.Window);
+  return surface && surface->w == video.Width && surface->h == video.Height;
+}
 
 bool DriverRestoreScreen() {
   DriverCloseScreen();
