@@ -157,18 +157,27 @@ TEST(Menu, APressIsOneStepAndAHeldKeyStepsAtTheRepeatRate) {
   }
 }
 
+// Enter held for seconds, through the desktop's auto-repeat, makes one transition: held in the
+// menu, into the viewer; held in the viewer (after a press opened it), back to the menu.
 TEST(Menu, HeldEnterMakesOneTransition) {
+  struct {
+    const char* where;
+    bool pressFirst;
+    int transitions;
+  } cases[] = {{"in the menu", false, 1}, {"in the viewer", true, 2}};
   for (std::uint32_t flipMs : {16u, 7u, 4u}) {
-    EnterShowFolder();
-    std::vector<std::uint32_t> viewing;
-    ResetAll({.FlipMs = flipMs, .StopAfterMs = 4000, .Positions = {PackedPosition(13, 0)},
-              .OnFlip = [&](const HeadlessFrame&) { viewing.push_back(Viewing); }});
-    HeadlessAt(112, [] { HeadlessKeyDown(VK_RETURN); });
-    RunProgram();
-    int transitions = 0;
-    for (std::size_t flip = 1; flip < viewing.size(); ++flip) transitions += viewing[flip] != viewing[flip - 1];
-    EXPECT_EQ(transitions, 1) << "Enter held for seconds at " << flipMs << " ms a frame";
-    EXPECT_EQ(viewing.back(), 1u);
+    for (const auto& c : cases) {
+      EnterShowFolder();
+      std::vector<std::uint32_t> viewing;
+      ResetAll({.FlipMs = flipMs, .StopAfterMs = 3500, .Positions = {PackedPosition(13, 0)},
+                .OnFlip = [&](const HeadlessFrame&) { viewing.push_back(Viewing); }});
+      if (c.pressFirst) HeadlessAt(112, [] { HeadlessPressKey(VK_RETURN); });
+      HeadlessAt(c.pressFirst ? 2016 : 112, [] { HeadlessKeyDown(VK_RETURN); });
+      RunProgram();
+      int transitions = 0;
+      for (std::size_t flip = 1; flip < viewing.size(); ++flip) transitions += viewing[flip] != viewing[flip - 1];
+      EXPECT_EQ(transitions, c.transitions) << "Enter held " << c.where << " at " << flipMs << " ms a frame";
+    }
   }
 }
 
