@@ -6,7 +6,7 @@
 
 constexpr int CameraPhotoWidth = 6000, CameraPhotoHeight = 4000;  // 24 megapixels
 
-// RGB pixels, rows top first: gradients under fine grain, so that the file holds as much detail
-// as a photo's (about 1 byte a pixel at quality 90 with 4:2:0 sampling). Each `seed` gives
-// another grain and another tint.
+// RGB pixels, rows top first: gradients under fine grain, so that the file holds about as much
+// detail as a photo's (10 MB for 24 megapixels at quality 90 with 4:2:0 sampling). Each `seed`
+// gives another grain and another tint.
 std::vector<std::uint8_t> PhotoLikePixels(int width, int height, unsigned seed = 7);
