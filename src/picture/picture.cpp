@@ -160,10 +160,16 @@ std::uint32_t FadeProgress(std::uint32_t start, std::uint32_t& active) {
   return FullLevel;
 }
 
-// A fade is asked for again: one still marked running whose time has run out (no render saw
-// it end) counts as ended, so the new one starts now.
+// A fade still marked running whose time has run out (no render saw it end) counts as ended
+// once a fade is asked for.
+void EndIfRunOut(std::uint32_t start, std::uint32_t& active) {
+  if (active && FadeLevelSince(start) > FullLevel) active = 0;
+}
+
+// A fade is asked for: it starts now unless one of its kind is still running.
 void StartFade(std::uint32_t& start, std::uint32_t& active) {
-  if (!active || FadeLevelSince(start) > FullLevel) start = ShowTime;
+  EndIfRunOut(start, active);
+  if (!active) start = ShowTime;
   active = 1;
 }
 
@@ -284,7 +290,12 @@ void Picture::Release() {
 
 void Picture::Repainted() { ForgetIfLastRendered(this); }
 
-void Picture::FadeIn() { StartFade(FadeInStart, FadeInActive); }
+void Picture::FadeIn() {
+  // A fade-out that ran out unseen (a transition's last pass 1000 to 1003 ms in) would
+  // otherwise black out the fade-in's first frame.
+  EndIfRunOut(FadeOutStart, FadeOutActive);
+  StartFade(FadeInStart, FadeInActive);
+}
 void Picture::FadeOut() { StartFade(FadeOutStart, FadeOutActive); }
 
 void Picture::Render() {

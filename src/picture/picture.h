@@ -68,7 +68,8 @@ class Picture {
   Picture();
 
   // Starts a fade at the current ShowTime unless one of the same kind is running (one whose
-  // time has run out counts as ended).
+  // time has run out counts as ended; FadeIn ends a fade-out in that state too, which would
+  // otherwise decide the level of the fade-in's first render).
   void FadeIn();
   void FadeOut();
   // Advances the running fades from ShowTime and writes the picture at its level into the

@@ -99,6 +99,25 @@ TEST(PictureFade, AFadeWhoseTimeHasRunOutStartsAgainWhenAskedFor) {
   }
 }
 
+// A fade-out last rendered 1000 to 1003 ms in is black but still marked running; a fade-in
+// started later shows from its first render, as on a picture never faded out.
+TEST(PictureFade, AFadeOutThatRanOutUnseenLeavesTheNextFadeInAlone) {
+  for (std::uint32_t lastSeen : {1000u, 1003u}) {
+    auto picture = Flat(0x00FFFFFF);
+    ShowTime = 0;
+    picture->FadeOut();
+    ShowTime = lastSeen;
+    picture->Render();
+    ASSERT_EQ(picture->Level, 0u);
+    ShowTime = 5000;
+    picture->FadeIn();
+    ShowTime = 5032;
+    picture->Render();
+    EXPECT_EQ(picture->Level, 8u) << "fade-out last seen " << lastSeen << " ms in";
+    EXPECT_EQ(picture->FadeOutActive, 0u);
+  }
+}
+
 TEST(PictureFade, FadeOutDecidesWhileBothRun) {
   auto picture = Flat(0x00FFFFFF);
   ShowTime = 0;

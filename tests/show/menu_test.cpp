@@ -225,6 +225,21 @@ TEST(Menu, TheLastPassOfATransitionIsTheFirstOneSecondIn) {
   }
 }
 
+// At 20 ms a frame a transition's last pass is exactly one second in, where the leaving
+// picture's fade-out has reached black without ending; the menu, back after the picture,
+// fades in from its first frame all the same.
+TEST(Menu, TheMenuFadesInAgainAfterATransitionEndingOnTheSecond) {
+  constexpr std::uint32_t Flip20 = 20;
+  constexpr int Arrived20 = 1000 / Flip20 + 2;
+  const int enter = 2, back = 101;
+  std::vector<Seen> seen = RunMenu(back + Arrived20 + 1, {{enter - 1, [] { HeadlessPressKey(VK_RETURN); }},
+                                                          {back - 1, [] { HeadlessPressKey(VK_RETURN); }}},
+                                   {.FlipMs = Flip20, .Positions = {PackedPosition(13, 0)}});
+  EXPECT_EQ(seen[enter + Arrived20].samples, SampledPicture(*ShowPictures[2], FadeLevelAt(2 * Flip20)));
+  EXPECT_EQ(seen[back + Arrived20].viewing, 0u);
+  EXPECT_EQ(seen[back + Arrived20].samples, SampledPicture(*MenuPicture, FadeLevelAt(2 * Flip20)));
+}
+
 // Space in the middle of the show opens the menu on entry 2 whatever the order, and an Enter
 // pressed for the show (here with Space) opens no picture there.
 TEST(Menu, SpaceOpensTheMenuOnEntryTwoAndForgetsTheShowsEnter) {
