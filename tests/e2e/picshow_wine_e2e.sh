@@ -122,10 +122,9 @@ expect_exit 0 "Escape in the folder's show"
 # make dist's zip has it.
 mkdir -p "$work/unpacked" "$work/elsewhere"
 cp "$picshow" "$work/unpacked/" && cp -r "$work/show/data" "$work/unpacked/"
-kill "$watch_pid" 2>/dev/null || true
 built=$picshow
 picshow=$work/unpacked/picshow.exe show_folder=$work/elsewhere
-start_exe
+start_show
 wait_until "$deadline_s" showed_after 0 "$title" || fail "from another folder: the title beside the .exe did not show"
 focus_show
 xdotool key Escape
