@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,18 @@ enum class HeadlessSoundServer {
   Gone,       // it ended: the open output is lost for good, and none opens until one runs again
 };
 
+// A platform call made to fail as soon as it is made, before it does anything: every call of
+// its kind, or only the call of that kind with the given number (0 for the first of the run).
+// This is how a call meets a fault (a display that refuses a mode or a chain, a lock that
+// fails); what the machine has or lacks (the screen's size, the sound server) is set in
+// HeadlessConfig.
+struct HeadlessFault {
+  static constexpr int EveryCall = -1;
+  HeadlessFault(PlatformCall call, int number = EveryCall) : Call(call), Number(number) {}
+  PlatformCall Call;
+  int Number;
+};
+
 struct HeadlessConfig {
   // Clock: GetTickCount starts at StartTick; each Flip advances it by FlipMs (see also
   // HeadlessSetFlipMs) and each Sleep by its argument. With a frame rate, flips end frame n
@@ -52,21 +63,16 @@ struct HeadlessConfig {
   std::uint64_t StopAfterMs = 600000;
   std::uint64_t StopAfterStalledPumps = 100000;
 
-  // Platform calls that fail as soon as they are made.
-  std::set<PlatformCall> FailingCalls{};
+  std::vector<HeadlessFault> FailingCalls{};
 
-  // Screen. Depths that SetDisplayMode accepts; back-buffer counts of the flipping-chain
-  // requests that CreateSurface grants (0 stands for a primary without a chain).
-  std::set<int> AcceptedDepths = {32, 24, 16};
-  std::set<int> GrantedBackBufferCounts = {2, 1, 0};
-  // The screen's own size; without SwitchesModes, SetDisplayMode accepts no other.
+  // Screen: it offers every depth and chain that the surfaces make. Its own size; without
+  // SwitchesModes, SetDisplayMode accepts no other.
   int ScreenWidth = 640, ScreenHeight = 480;
   bool SwitchesModes = true;
   // Format that the screen shows; when dwSize is 0 it is the platform's own for the depth.
   DDPIXELFORMAT Format{};
   int PitchPadding = 0;                  // bytes after each row's pixels
   std::uint8_t FreshSurfaceByte = 0xA5;  // what screen memory holds before anything is drawn
-  std::set<int> FailingLocks{};          // 0-based indexes of screen locks that fail
   // The desktop's auto-repeat of a held key: the first repeat this long after the press, then
   // this many a second.
   std::uint32_t KeyRepeatDelayMs = 500;

@@ -28,6 +28,16 @@ std::string ChainRequest(int backBuffers) {
 
 std::string DisplayMode(int depth) { return CallText(PlatformCall::SetDisplayMode, 640, 480, depth); }
 
+// The display refuses `count` calls of a kind from the `first`-th on: what InitDisplay asks for
+// first (32, 24 and 16 bits in turn; chains of 2, 1 and 0 back buffers).
+std::vector<HeadlessFault> Refusing(PlatformCall call, int count, int first = 0) {
+  std::vector<HeadlessFault> faults;
+  for (int number = first; number < first + count; ++number) faults.push_back({call, number});
+  return faults;
+}
+
+int RefusalsBefore(int depth) { return (32 - depth) / 8; }
+
 int Init(HeadlessConfig config) {
   config.RecordCalls = true;
   ResetAll(std::move(config));
@@ -54,10 +64,7 @@ TEST(InitDisplay, TakesTheFirstOfEverythingOnAWillingDisplay) {
 }
 
 TEST(InitDisplay, FallsBackThroughDepthsAndChains) {
-  HeadlessConfig config;
-  config.AcceptedDepths = {24};
-  config.GrantedBackBufferCounts = {1};
-  ASSERT_EQ(Init(config), 1);
+  ASSERT_EQ(Init({.FailingCalls = {{PlatformCall::SetDisplayMode, 0}, {PlatformCall::CreateSurface, 0}}}), 1);
   EXPECT_EQ(CallsStartingWith({"SetDisplayMode", "CreateSurface"}),
             (Calls{DisplayMode(32), DisplayMode(24), ChainRequest(2), ChainRequest(1)}));
   EXPECT_EQ(ActiveRowConverter, &ConvertRowRgb24) << "chosen from the primary's format";
@@ -85,11 +92,11 @@ TEST(InitDisplay, FailsAtTheFirstStepThatFails) {
        CallText(PlatformCall::DirectDrawCreate, nullptr, nullptr)},
       {"exclusive refused", failing(PlatformCall::SetCooperativeLevel), true,
        CallText(PlatformCall::SetCooperativeLevel, AWindow, Hex{Exclusive})},
-      {"no depth", with([](auto& c) { c.AcceptedDepths = {8}; }), true, DisplayMode(16)},
-      {"no surface", with([](auto& c) { c.GrantedBackBufferCounts = {}; }), true,
+      {"no depth", failing(PlatformCall::SetDisplayMode), true, DisplayMode(16)},
+      {"no surface", failing(PlatformCall::CreateSurface), true,
        CallText(PlatformCall::CreateSurface, sizeof(DDSURFACEDESC), Hex{DDSD_CAPS}, "-", Hex{LonePrimaryCaps},
                 nullptr)},
-      {"lone primary", with([](auto& c) { c.GrantedBackBufferCounts = {0}; }), true,
+      {"lone primary", with([](auto& c) { c.FailingCalls = Refusing(PlatformCall::CreateSurface, 2); }), true,
        CallText(PlatformCall::GetAttachedSurface, Hex{DDSCAPS_BACKBUFFER})},
       {"no format", failing(PlatformCall::GetPixelFormat), true, pixelFormat},
       {"not RGB", with([](auto& c) { c.Format = {32, 0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0}; }), true, pixelFormat},
@@ -111,9 +118,13 @@ TEST(InitDisplay, FailsAtTheFirstStepThatFails) {
 }
 
 // A screen larger than the frame that cannot switch to the frame's size: its own mode, at the
-// first depth it takes, and the frame centred there (see PresentFrame below).
-HeadlessConfig LargerScreen(int width, int height) {
-  return {.AcceptedDepths = {24, 16}, .ScreenWidth = width, .ScreenHeight = height, .SwitchesModes = false};
+// first depth it takes, and the frame centred there (see PresentFrame below). Its own mode is
+// asked for after the three of the frame's size.
+HeadlessConfig LargerScreen(int width, int height, int depth = 24) {
+  return {.FailingCalls = Refusing(PlatformCall::SetDisplayMode, RefusalsBefore(depth), 3),
+          .ScreenWidth = width,
+          .ScreenHeight = height,
+          .SwitchesModes = false};
 }
 
 TEST(InitDisplay, TakesTheScreensOwnLargerModeWhenTheFramesSizeIsNotOffered) {
@@ -140,13 +151,13 @@ TEST(InitDisplay, SaysWhatFailed) {
     std::string said;
   } cases[] = {
       {LargerScreen(320, 240), noMode + ", and the screen's own, 320x240, is smaller"},
-      {with(LargerScreen(800, 600), [](auto& c) { c.AcceptedDepths = {8}; }),
+      {with(LargerScreen(800, 600), [](auto& c) { c.FailingCalls.push_back(PlatformCall::SetDisplayMode); }),
        noMode + ", nor of the screen's own size, 800x600"},
-      {with(LargerScreen(800, 600), [](auto& c) { c.FailingCalls = {PlatformCall::GetDisplayMode}; }),
+      {with(LargerScreen(800, 600), [](auto& c) { c.FailingCalls.push_back(PlatformCall::GetDisplayMode); }),
        noMode + ", and the screen's own size is not known"},
-      {with(LargerScreen(800, 600), [](auto& c) { c.GrantedBackBufferCounts = {}; }),
+      {with(LargerScreen(800, 600), [](auto& c) { c.FailingCalls.push_back(PlatformCall::CreateSurface); }),
        "no full-screen surface of 800x600"},
-      {with({}, [](auto& c) { c.GrantedBackBufferCounts = {0}; }),
+      {{.FailingCalls = Refusing(PlatformCall::CreateSurface, 2)},
        "the full-screen surface has no back buffer to flip"},
   };
   for (const auto& c : cases) {
@@ -221,7 +232,7 @@ TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
   } cases[] = {{32, 0}, {32, 12}, {24, 5}, {16, 6}};
   for (const auto& c : cases) {
     HeadlessConfig config;
-    config.AcceptedDepths = {c.depth};
+    config.FailingCalls = Refusing(PlatformCall::SetDisplayMode, RefusalsBefore(c.depth));
     config.PitchPadding = c.padding;
     config.KeepFrames = true;
     ASSERT_EQ(Init(config), 1);
@@ -248,8 +259,7 @@ TEST(PresentFrame, ConvertsEveryRowAtThePitchAndLeavesThePaddingAlone) {
 // chain as they take turns, whatever the pixel size; bytes past each row's pixels stay as they were.
 TEST(PresentFrame, CentresTheFrameOnBlackOnALargerScreen) {
   for (int depth : {32, 24, 16}) {
-    HeadlessConfig config = LargerScreen(700, 500);
-    config.AcceptedDepths = {depth};
+    HeadlessConfig config = LargerScreen(700, 500, depth);
     config.PitchPadding = 3;
     config.KeepFrames = true;
     ASSERT_EQ(Init(config), 1);
@@ -311,7 +321,7 @@ TEST(PresentFrame, AFlipOfTheSameBytesAsTheOneBeforeIsMarkedRepeated) {
 TEST(PresentFrame, AFrameThatEveryBufferHoldsIsOnlyFlipped) {
   for (int backBuffers : {1, 2}) {
     SCOPED_TRACE(backBuffers);
-    ASSERT_EQ(Init({.GrantedBackBufferCounts = {backBuffers}, .KeepFrames = true}), 1);
+    ASSERT_EQ(Init({.FailingCalls = Refusing(PlatformCall::CreateSurface, 2 - backBuffers), .KeepFrames = true}), 1);
     auto draws = [] { return CallsStartingWith({"Lock"}).size(); };
     auto showsTheFrame = [] {
       const HeadlessFrame& shown = HeadlessFrames().back();
@@ -361,7 +371,7 @@ TEST(PresentFrame, IdlesWhileInactiveButStillPumps) {
 }
 
 TEST(PresentFrame, AFailedLockDropsTheFrameWithoutSleeping) {
-  ASSERT_EQ(Init({.FailingLocks = {0}}), 1);
+  ASSERT_EQ(Init({.FailingCalls = {{PlatformCall::Lock, 0}}}), 1);
   EXPECT_EQ(PresentFrame(FrameBuffer), 0);
   EXPECT_TRUE(HeadlessCalls().back().starts_with("Lock("));
   EXPECT_EQ(PresentFrame(FrameBuffer), 1);

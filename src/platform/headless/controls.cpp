@@ -1,5 +1,6 @@
 // The headless controls: what the tests and tools do to a run, as a person, the desktop and a
 // debugger would, through the driver's events and the boundary hook.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/boundary.h"
@@ -27,13 +28,23 @@ CallVerdict ScriptedMusic(PlatformCall call) {
   }
 }
 
+bool MadeToFail(PlatformCall call) {
+  HeadlessState& state = Headless();
+  auto kind = std::size_t(call);
+  if (state.CallsMade.size() <= kind) state.CallsMade.resize(kind + 1);
+  int number = state.CallsMade[kind]++;
+  return std::ranges::any_of(state.Config.FailingCalls, [&](const HeadlessFault& fault) {
+    return fault.Call == call && (fault.Number == HeadlessFault::EveryCall || fault.Number == number);
+  });
+}
+
 CallVerdict OnPlatformCall(PlatformCall call, const std::string& text) {
   HeadlessState& state = Headless();
   if (state.Config.RecordCalls) state.Calls.push_back(text);
   if (call == PlatformCall::PeekMessageA && ++state.StalledPumps > state.Config.StopAfterStalledPumps) {
     HeadlessStop();
   }
-  if (state.Config.FailingCalls.count(call)) return {CallVerdict::Fail};
+  if (MadeToFail(call)) return {CallVerdict::Fail};
   if (!state.Config.Positions.empty()) return ScriptedMusic(call);
   return {};
 }
@@ -54,9 +65,10 @@ void HeadlessReset(HeadlessConfig config) {
   ResetSoundLibrary();
   ResetSurfaces();
   ResetWindowSystem();
-  Headless() = HeadlessState{};
-  Headless().Config = std::move(config);
-  Headless().SoundServer = Headless().Config.SoundServer;
+  HeadlessState fresh;
+  fresh.Config = std::move(config);
+  fresh.SoundServer = fresh.Config.SoundServer;
+  Headless() = std::move(fresh);
   SetPlatformCallHook(OnPlatformCall);
 }
 

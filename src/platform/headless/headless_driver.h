@@ -61,7 +61,7 @@ struct HeadlessState {
   std::vector<HeadlessFrame> Frames;
   HeadlessFrame Flipped;  // the latest flip, filled in place
   int Flips = 0;
-  int Locks = 0;
+  std::vector<int> CallsMade;  // by PlatformCall, for the faults' numbers
   std::size_t PositionCalls = 0;
 };
 

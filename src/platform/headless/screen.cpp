@@ -38,11 +38,10 @@ bool DriverTakeScreen() { return true; }
 
 void DriverReleaseScreen() {}
 
-bool DriverSupportsMode(int width, int height, int depth) {
+bool DriverSupportsMode(int width, int height, int) {
   const HeadlessConfig& config = Headless().Config;
   bool ownSize = width == config.ScreenWidth && height == config.ScreenHeight;
-  return (config.AcceptedDepths.count(depth) && (ownSize || config.SwitchesModes)) ||
-         DriverFail("the mode is not offered");
+  return ownSize || config.SwitchesModes || DriverFail("the mode is not offered");
 }
 
 bool DriverScreenSize(int& width, int& height) {
@@ -54,7 +53,6 @@ bool DriverShowSize(int& width, int& height) { return DriverScreenSize(width, he
 
 bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& format) {
   const HeadlessConfig& config = Headless().Config;
-  if (!config.GrantedBackBufferCounts.count(backBuffers)) return DriverFail("the chain is not offered");
   if (config.Format.dwSize != 0) format = config.Format;
   HeadlessScreen& screen = Headless().Screen;
   screen.Open = true;
@@ -69,10 +67,9 @@ bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& for
 void DriverCloseScreen() { Headless().Screen = HeadlessScreen{}; }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  HeadlessState& state = Headless();
-  if (state.Config.FailingLocks.count(state.Locks++)) return DriverFail("the lock was made to fail");
-  pixels = state.Screen.Buffers.back().data();
-  pitch = state.Screen.Pitch;
+  HeadlessScreen& screen = Headless().Screen;
+  pixels = screen.Buffers.back().data();
+  pitch = screen.Pitch;
   return true;
 }
 
