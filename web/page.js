@@ -253,6 +253,10 @@
       nextEvent() { return events.shift(); },
       showCanvas(shown) { canvas.hidden = !shown; },
       showCursor(shown) { document.body.classList.toggle('hide-cursor', !shown); },
+      // The canvas's place in the screen's own pixels: a show of one's own is made at that size.
+      showSize() {
+        return [stage.clientWidth, stage.clientHeight].map((side) => Math.round(side * devicePixelRatio));
+      },
       draw(bytes, width, height) {
         if (canvas.width !== width || canvas.height !== height) {
           Object.assign(canvas, { width, height });

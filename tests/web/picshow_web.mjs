@@ -1,8 +1,9 @@
 // The web build of picshow in headless Chromium, on the end-to-end test's data: the start
 // prompt, the title fading in, the music running and moving the show on, the menu and its
 // marker, a chosen picture through black, full screen, Escape and a start again after the end;
-// folders dropped on the page (two of them back to back); a folder of 40 PNG photos and a module
-// whose made menu reaches its last entry; and a phone: the show's keys as
+// folders dropped on the page (two of them within 20 ms); a folder of 40 PNG photos and a module,
+// made at the canvas's size in device pixels, whose made menu reaches its last entry; and a
+// phone: the show's keys as
 // buttons under the picture and a show of one's own photos opened with the page's button. Fades
 // are judged from the centre colour of every frame drawn (frame_log.mjs); still pictures and the
 // marker from the canvas's pixels, exact where the desktop test is. Nothing is decided by a fixed
@@ -124,6 +125,8 @@ async function checkShow(browser, url) {
   // Space starts the show, and is not taken for the show's Space (to the menu).
   await page.keyboard.press('Space');
   await titleShown(page);
+  const size = await page.$eval('#screen', (canvas) => [canvas.width, canvas.height]);
+  if (size.join('x') !== '640x480') throw new Error(`the default show is made at ${size.join('x')}, not 640x480`);
   const beforeTitle = (await frameLog(page)).filter((_, i, log) => !log.slice(0, i + 1).some((colour) => near(colour, title)));
   if (!beforeTitle.some((colour) => level(colour) >= 24 && level(colour) <= 200)) {
     throw new Error('the title was at full brightness without a fade-in');
@@ -270,22 +273,34 @@ function flatPng(width, height, colour) {
     chunk('IDAT', deflateSync(Buffer.concat(Array(height).fill(row)))), chunk('IEND', Buffer.alloc(0))]);
 }
 
-// A folder of 40 PNG photos and a module of fewer orders, dropped: its made menu reaches entry 40
-// with PageDown and Right, and Enter opens it.
+// A folder of 40 PNG photos and a module of fewer orders, dropped: the show is made at the
+// canvas's place in device pixels; its made menu reaches entry 40 with PageDown and Right, and
+// Enter opens it.
 async function checkOwnFolder(browser, url) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-own-'));
   try {
     const photos = path.join(folder, 'holiday');
     await cp(dataFolder, photos, { recursive: true, filter: (from) => from === dataFolder });
     const [common, last] = [0x808080, 0xC03060];
-    for (let i = 1; i <= 40; i++) await writeFile(path.join(photos, `${i}.png`), flatPng(64, 48, i === 40 ? last : common));
+    // The first photo larger than the frame, which scales it down to fit.
+    const size = (i) => (i === 1 ? [1600, 1200] : [64, 48]);
+    for (let i = 1; i <= 40; i++) await writeFile(path.join(photos, `${i}.png`), flatPng(...size(i), i === 40 ? last : common));
     const module = (await readdir(dataFolder)).find((name) => !/\.(jpg|png)$/.test(name));
     await cp(path.join(dataFolder, module), path.join(photos, 'tune.mo3'));
 
-    const page = await openPage(browser, url);
+    // A screen of 1.5 device pixels to the CSS pixel: the show is made at the canvas's place in
+    // device pixels, where the first (4:3) photo fills the height, framed in black at the sides.
+    const page = await openPage(browser, url, { width: 640, height: 480, deviceScaleFactor: 1.5 });
+    const place = await page.$eval('#stage', (stage) => [stage.clientWidth, stage.clientHeight].map((side) => Math.round(side * devicePixelRatio)));
     await drop(page, photos);
     await page.mouse.click(320, 200);
     await waitFor('the first dropped photo did not show', async () => (await frameLog(page)).some((colour) => near(colour, common)));
+    const [width, height] = await page.$eval('#screen', (canvas) => [canvas.width, canvas.height]);
+    if (width !== place[0] || height !== place[1]) throw new Error(`the own show is made at ${width}x${height}, not at its place's ${place.join('x')} device pixels`);
+    await waitFor(`a photo does not fill the ${width}x${height} frame's height, framed in black`, async () => {
+      const [top, bottom, side] = await canvasColours(page, [[width >> 1, 0], [width >> 1, height - 1], [0, height >> 1]]);
+      return near(top, common) && near(bottom, common) && side === 0;
+    });
     await page.keyboard.press('Space');
     await waitFor('Space did not open the made menu', async () => near((await frameLog(page)).at(-1), madeMenu, 4));
     for (const key of ['PageDown', 'ArrowRight']) {

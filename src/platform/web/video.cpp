@@ -27,6 +27,12 @@ EM_JS(void, PageShowWindow, (int shown), { Module.page.showCanvas(shown); });
 EM_JS(void, PageDraw, (const void* rgba, int width, int height), { Module.page.draw(HEAPU8.subarray(rgba, rgba + 4 * width * height), width, height); });
 EM_ASYNC_JS(void, PageNextFrame, (), { await Module.page.nextFrame(); });
 EM_JS(void, PageShowCursor, (int shown), { Module.page.showCursor(shown); });
+// The canvas's place on the page in the screen's own pixels; false while it has none.
+EM_JS(int, PageShowSize, (int* width, int* height), {
+  const [across, down] = Module.page.showSize();
+  HEAP32[width >> 2] = across, HEAP32[height >> 2] = down;
+  return across > 0 && down > 0;
+});
 
 // Whether two frames of `count` pixels differ: blocks of words, each block without a branch so
 // that the compiler can vectorise it.
@@ -68,8 +74,11 @@ bool DriverScreenSize(int&, int&) {
   return DriverFail("the page's canvas takes any size: it has none of its own");
 }
 
-// A show of one's own is made at the screen's size.
-bool DriverShowSize(int& width, int& height) { return DriverScreenSize(width, height); }
+// A show of one's own is made at the size of the canvas's place, in device pixels, so that the
+// browser shows it 1:1.
+bool DriverShowSize(int& width, int& height) {
+  return PageShowSize(&width, &height) || DriverFail("the page has no room for the canvas");
+}
 
 bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   if (format.dwRGBBitCount != 32) return DriverFail("the canvas takes 32-bit pixels only");
