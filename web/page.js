@@ -361,16 +361,20 @@
   new ResizeObserver(fit).observe(stage);
   document.addEventListener('fullscreenchange', () => document.body.classList.toggle('full-screen', !!document.fullscreenElement));
   document.addEventListener('visibilitychange', () => current && current.push(document.hidden ? 'hidden' : 'shown'));
-  addEventListener('dragover', (event) => {
-    event.preventDefault();
-    document.body.classList.add('dragging');
-  });
-  addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  // A drag over the page enters and leaves each element under it in turn, the next one's
+  // dragenter before the last one's dragleave: the drag has left the page when every element
+  // entered has been left.
+  let entered = 0;
+  const dragging = (yes) => document.body.classList.toggle('dragging', yes);
+  addEventListener('dragenter', () => dragging(++entered > 0));
+  addEventListener('dragleave', () => dragging(--entered > 0));
+  addEventListener('dragover', (event) => event.preventDefault());
   // A drop made while an earlier one is still being read replaces it.
   let drops = 0;
   addEventListener('drop', async (event) => {
     event.preventDefault();
-    document.body.classList.remove('dragging');
+    entered = 0;
+    dragging(false);
     const drop = ++drops;
     const { files, folderName } = await droppedFiles(event.dataTransfer);
     if (drop !== drops) return;

@@ -180,23 +180,21 @@ async function checkShow(browser, url) {
   await page.close();
 }
 
-// Drops `folder` on the middle of the page as a person would. The browser drops nothing on a page
-// that has not yet answered the drag over it (a page just loaded may not get the first, and the
-// answer may come after the drop), so the drag comes again until the page takes it, and is
-// dropped again while no drop has reached the page (dropTimes, from openPage).
-async function drop(page, folder) {
+// Drops each of `folders` on the middle of the page as a person would, one right after the other.
+// The browser drops only on a page that has answered the drag over it (a page just loaded may
+// not), so the drops come again until the page has them all. A drag's events reach the page in
+// their order; the next drag may start once the browser has taken the last drop, and then its
+// events are sent at once.
+async function drop(page, ...folders) {
   const session = await page.createCDPSession();
-  const data = { items: [], files: [folder], dragOperationsMask: 1 };
   const dropsSeen = () => page.evaluate(() => window.dropTimes.length);
-  const before = await dropsSeen();
-  const send = (type) => session.send('Input.dispatchDragEvent', { type, x: 320, y: 200, data });
-  await waitFor('the page took no drop', async () => {
-    await send('dragEnter');
-    await send('dragOver');
-    if (!await page.evaluate(() => document.body.classList.contains('dragging'))) return send('dragCancel').then(() => false);
-    await send('drop');
+  const send = (type, folder) => session.send('Input.dispatchDragEvent',
+    { type, x: 320, y: 200, data: { items: [], files: [folder], dragOperationsMask: 1 } });
+  await waitFor(`the page did not take ${folders.length} drops`, async () => {
+    const before = await dropsSeen();
+    for (const folder of folders) await Promise.all(['dragEnter', 'dragOver', 'drop'].map((type) => send(type, folder)));
     for (let polls = 0; polls < 50; polls++) {
-      if (await dropsSeen() > before) return true;
+      if (await dropsSeen() >= before + folders.length) return true;
     }
     return false;
   });
@@ -228,11 +226,17 @@ async function checkDroppedFolder(browser, url) {
 
     const [other, last] = [await showWithTitle(folder, 'fourth-first', process.env.picture_file_3),
       await showWithTitle(folder, 'fifth-first', process.env.picture_file_4)];
-    const beforeDrop = await frameCount(page);
-    await drop(page, other);
-    await drop(page, last);
-    const apart = await page.evaluate(() => Math.round(window.dropTimes.at(-1) - window.dropTimes.at(-2)));
-    console.log(`two folders dropped ${apart} ms apart`);
+    // Again until the page has the two drops within `closeMs` (on a busy machine the browser's
+    // processes may be kept waiting between them).
+    const closeMs = 20;
+    let apart = null, beforeDrop = 0;
+    await waitFor(`two folders were never dropped within ${closeMs} ms (last: ${apart} ms apart)`, async () => {
+      beforeDrop = await frameCount(page);
+      await drop(page, other, last);
+      apart = await page.evaluate(() => Math.round(window.dropTimes.at(-1) - window.dropTimes.at(-2)));
+      console.log(`two folders dropped ${apart} ms apart`);
+      return apart < closeMs;
+    });
     await waitFor('the fifth picture did not show after the drops',
       async () => (await frameLog(page)).slice(beforeDrop).some((colour) => near(colour, fifth)));
     // The show going on would pass the second and the fourth picture before the fifth.
