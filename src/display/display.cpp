@@ -20,7 +20,7 @@ IDirectDrawSurface* BackBuffer;
 RowConverter ActiveRowConverter;
 WPARAM AppActive;
 WNDCLASSA DisplayWindowClass;
-ChainContents Chain;
+std::uint64_t ShownFrame;
 
 namespace {
 
@@ -107,7 +107,7 @@ bool CreateFlippingChain() {
     description.dwBackBufferCount = request.backBufferCount;
     description.ddsCaps.dwCaps = request.caps;
     if (DirectDrawObject->CreateSurface(&description, &PrimarySurface, nullptr) >= 0) {
-      Chain = {.Buffers = 1 + int(request.backBufferCount), .Frame = UncountedFrame, .Holding = 0};
+      ShownFrame = UncountedFrame;
       return true;
     }
   }
@@ -169,6 +169,9 @@ LRESULT CALLBACK WindowProc(HWND window, std::uint32_t message, WPARAM wParam, L
     case WM_SETCURSOR:
       SetCursor(nullptr);
       return 0;
+    case WM_PAINT:  // the screen lost the picture (a window was over it): the next frame brings it back
+      ShownFrame = UncountedFrame;
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_KEYDOWN:
       if ((wParam & 0xFF) == VK_ESCAPE) EndProgram();
       return 0;

@@ -23,15 +23,10 @@ extern RowConverter ActiveRowConverter;
 extern WPARAM AppActive;  // nonzero while the application is active
 extern WNDCLASSA DisplayWindowClass;
 
-// What the flipping chain holds, so that a frame that every buffer holds is only flipped: its
-// Buffers (the primary's and those behind it), the frame last drawn (PresentFrame's `changes`)
-// and how many of them hold it.
-struct ChainContents {
-  int Buffers;
-  std::uint64_t Frame;
-  int Holding;
-};
-extern ChainContents Chain;
+// The frame on the screen, as PresentFrame's `changes` count it; UncountedFrame where not known
+// (none yet, the application inactive since, the window asked to be painted again). A frame on
+// show is not presented again.
+extern std::uint64_t ShownFrame;
 
 // Opens the window and takes the display exclusively at width x height, else at the screen's
 // own larger size; 1 when ready, 0 when any step failed (nothing acquired is released then).

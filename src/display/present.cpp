@@ -34,9 +34,9 @@ std::uint8_t* CentreFrame(std::uint8_t* surface, std::ptrdiff_t pitch) {
   return surface + top * pitch + std::ptrdiff_t(left);
 }
 
-// Whether every buffer of the chain holds the frame of `changes` already.
-bool ChainHolds(std::uint64_t changes) {
-  return changes != UncountedFrame && changes == Chain.Frame && Chain.Holding >= Chain.Buffers;
+// Whether the screen shows the frame of `changes` already, and still has it.
+bool ScreenShows(std::uint64_t changes) {
+  return changes != UncountedFrame && changes == ShownFrame && PrimarySurface->IsLost() >= 0;
 }
 
 // The frame into the back buffer; false when it could not be locked.
@@ -63,17 +63,18 @@ bool DrawFrame(const std::uint32_t* source) {
 int PresentFrame(const std::uint32_t* source, std::uint64_t changes) {
   DispatchWindowMessages();
   if (!AppActive) {
-    Chain.Holding = 0;  // what the screen shows on return is not known
+    ShownFrame = UncountedFrame;  // what the screen shows on return is not known
     Sleep(1);
     return 1;
   }
-  // A frame that the chain holds is only flipped; a flip that fails (lost surfaces) draws it again.
-  if (!ChainHolds(changes) || PrimarySurface->Flip(nullptr, DDFLIP_WAIT) < 0) {
+  if (ScreenShows(changes)) {
+    // Presenting the same frame again costs a window system as much as a new one: the refresh
+    // alone keeps the pace.
+    DirectDrawObject->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  } else {
     PrimarySurface->Restore();
     if (!DrawFrame(source)) return 0;
-    Chain.Holding = changes == Chain.Frame ? Chain.Holding + 1 : 1;
-    Chain.Frame = changes;
-    if (PrimarySurface->Flip(nullptr, DDFLIP_WAIT) < 0) Chain.Holding = 0;
+    ShownFrame = PrimarySurface->Flip(nullptr, DDFLIP_WAIT) >= 0 ? changes : UncountedFrame;
   }
   Sleep(0);
   return 1;

@@ -8,7 +8,7 @@ constexpr std::uint64_t UncountedFrame = 0;
 // Called once per frame by the frame loop and the menu's transitions, with the FrameBuffer and
 // its FrameBufferChanges: dispatches the show window's messages (which may end the process),
 // then, while the application is active, converts the frame into the back buffer and flips it.
-// A frame of the same `changes` as the one before is converted no more once every buffer of the
-// chain holds it: it is only flipped, which keeps the pace. Returns 0 when the back buffer could
-// not be locked, else 1.
+// A frame of the same `changes` as the one on the screen is neither drawn nor flipped again: the
+// call waits for the screen's refresh instead, which keeps the pace. Returns 0 when the back
+// buffer could not be locked, else 1.
 int PresentFrame(const std::uint32_t* source, std::uint64_t changes = UncountedFrame);

@@ -9,16 +9,17 @@
 
 #include "platform/window.h"
 
-#define PICSHOW_PLATFORM_CALLS(CALL)                                                         \
-  CALL(LoadLibraryA) CALL(GetProcAddress) CALL(FreeLibrary) CALL(ExitProcess)                \
-  CALL(RegisterClassA) CALL(CreateWindowExA) CALL(DefWindowProcA) CALL(SetCursor)            \
-  CALL(DestroyWindow) CALL(PeekMessageA) CALL(TranslateMessage) CALL(DispatchMessageA)       \
-  CALL(Sleep) CALL(GetAsyncKeyState) CALL(GetTickCount) CALL(GetForegroundWindow)            \
-  CALL(GetLastErrorText) CALL(DirectDrawCreate) CALL(SetCooperativeLevel)                    \
-  CALL(SetDisplayMode) CALL(GetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode)     \
-  CALL(ReleaseDisplay) CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(GetAttachedSurface) \
-  CALL(GetPixelFormat) CALL(ReleaseSurface) CALL(GetScreenSize)                          \
-  CALL(BASS_Init) CALL(BASS_MusicLoad) CALL(BASS_Start) CALL(BASS_MusicPlayEx)               \
+#define PICSHOW_PLATFORM_CALLS(CALL)                                                       \
+  CALL(LoadLibraryA) CALL(GetProcAddress) CALL(FreeLibrary) CALL(ExitProcess)              \
+  CALL(RegisterClassA) CALL(CreateWindowExA) CALL(DefWindowProcA) CALL(SetCursor)          \
+  CALL(DestroyWindow) CALL(PeekMessageA) CALL(TranslateMessage) CALL(DispatchMessageA)     \
+  CALL(Sleep) CALL(GetAsyncKeyState) CALL(GetTickCount) CALL(GetForegroundWindow)          \
+  CALL(GetLastErrorText) CALL(DirectDrawCreate) CALL(SetCooperativeLevel)                  \
+  CALL(SetDisplayMode) CALL(GetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode)   \
+  CALL(ReleaseDisplay) CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(IsLost)       \
+  CALL(WaitForVerticalBlank) CALL(GetAttachedSurface) CALL(GetPixelFormat)                 \
+  CALL(ReleaseSurface) CALL(GetScreenSize)                                                 \
+  CALL(BASS_Init) CALL(BASS_MusicLoad) CALL(BASS_Start) CALL(BASS_MusicPlayEx)             \
   CALL(BASS_ChannelGetPosition) CALL(BASS_Free) CALL(GetPatternRows)
 
 enum class PlatformCall {

@@ -30,8 +30,11 @@ void DriverCloseScreen();
 // until DriverUnlockScreen.
 bool DriverLockScreen(void*& pixels, int& pitch);
 void DriverUnlockScreen();
-// Flip: the buffer last unlocked becomes the visible picture.
+// Flip: the buffer last unlocked becomes the visible picture, at the screen's next refresh.
 void DriverPresentScreen();
+// WaitForVerticalBlank: the screen's next refresh, the visible picture unchanged (shown again
+// where the window system lost it).
+void DriverWaitForRefresh();
 // Restore: brings back the screen's memory after a ScreenLost event.
 bool DriverRestoreScreen();
 // SetCursor: whether the pointer shows over the show window.

@@ -50,10 +50,11 @@ struct HeadlessFault {
 };
 
 struct HeadlessConfig {
-  // Clock: GetTickCount starts at StartTick; each Flip advances it by FlipMs (see also
-  // HeadlessSetFlipMs) and each Sleep by its argument. With a frame rate, flips end frame n
-  // at exactly n x FrameRateDenominator / FrameRateNumerator seconds instead, and the music
-  // follows that time to the sample.
+  // Clock: GetTickCount starts at StartTick; each refresh of the screen (a Flip, or a
+  // WaitForVerticalBlank in place of one) advances it by FlipMs (see also HeadlessSetFlipMs)
+  // and each Sleep by its argument; a refresh counts as a flip of the frames below too. With a
+  // frame rate, flips end frame n at exactly n x FrameRateDenominator / FrameRateNumerator
+  // seconds instead, and the music follows that time to the sample.
   std::uint32_t StartTick = 0;
   std::uint32_t FlipMs = 16;
   std::uint32_t FrameRateNumerator = 0;

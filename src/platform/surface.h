@@ -49,6 +49,7 @@ constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1;
 constexpr std::uint32_t DDPF_RGB = 0x40;
 constexpr std::uint32_t DDLOCK_WAIT = 0x1;
 constexpr std::uint32_t DDFLIP_WAIT = 0x1;
+constexpr std::uint32_t DDWAITVB_BLOCKBEGIN = 0x1;
 
 struct DDSCAPS {
   std::uint32_t dwCaps;
@@ -92,6 +93,9 @@ struct IDirectDrawSurface {
   virtual HRESULT Unlock(void* surface) = 0;
   // Presentation flips the chain: the back buffer's contents become visible.
   virtual HRESULT Flip(IDirectDrawSurface* overrideSurface, std::uint32_t flags) = 0;
+  // Presentation asks the primary, before it leaves a frame on show, whether the chain's memory
+  // was lost: DDERR_SURFACELOST until it is restored, else DD_OK.
+  virtual HRESULT IsLost() = 0;
   // Display set-up asks the primary for its back buffer.
   virtual HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) = 0;
   // Display set-up asks the primary for its pixel format (dwSize 32 on the way in).
@@ -117,6 +121,9 @@ struct IDirectDraw {
                                 void* outer) = 0;
   // Display shutdown gives back the mode that was in force before set-up.
   virtual HRESULT RestoreDisplayMode() = 0;
+  // Presentation waits for the screen's next refresh (flags DDWAITVB_BLOCKBEGIN, no event) in
+  // place of a flip, where the frame on show stays.
+  virtual HRESULT WaitForVerticalBlank(std::uint32_t flags, void* event) = 0;
   // Display shutdown releases the object.
   virtual std::uint32_t Release() = 0;
 

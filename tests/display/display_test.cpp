@@ -316,9 +316,10 @@ TEST(PresentFrame, AFlipOfTheSameBytesAsTheOneBeforeIsMarkedRepeated) {
   EXPECT_EQ(HeadlessPixel(frames[2], FrameWidth - 1, FrameHeight - 1), FrameBuffer[FramePixelCount() - 1]);
 }
 
-// A counted frame that every buffer of the chain holds is flipped without being drawn again;
-// a new count, lost surfaces or a return of the focus draw at once.
-TEST(PresentFrame, AFrameThatEveryBufferHoldsIsOnlyFlipped) {
+// A counted frame on the screen is neither drawn nor flipped again: the screen's refresh alone
+// keeps the pace and counts as a frame of the capture. A new count, lost surfaces, a return of
+// the focus or a request to paint the window draw at once.
+TEST(PresentFrame, AFrameOnTheScreenIsNotPresentedAgain) {
   for (int backBuffers : {1, 2}) {
     SCOPED_TRACE(backBuffers);
     ASSERT_EQ(Init({.FailingCalls = Refusing(PlatformCall::CreateSurface, 2 - backBuffers), .KeepFrames = true}), 1);
@@ -328,31 +329,34 @@ TEST(PresentFrame, AFrameThatEveryBufferHoldsIsOnlyFlipped) {
       return HeadlessPixel(shown, 0, 0) == FrameBuffer[0] &&
              HeadlessPixel(shown, FrameWidth - 1, FrameHeight - 1) == FrameBuffer[FramePixelCount() - 1];
     };
+    auto drawnAgainAfter = [&](auto&& event) {
+      for (int frame = 0; frame < 3; ++frame) PresentFrame(FrameBuffer, 8);
+      std::size_t held = draws();
+      event();
+      PresentFrame(FrameBuffer, 8);
+      return draws() == held + 1 && showsTheFrame();
+    };
     FillFrameBuffer();
     for (int frame = 0; frame < 6; ++frame) PresentFrame(FrameBuffer, 7);
-    EXPECT_EQ(draws(), std::size_t(1 + backBuffers));
+    EXPECT_EQ(draws(), 1u);
+    EXPECT_EQ(CallsStartingWith({"Flip"}).size(), 1u);
+    EXPECT_EQ(CallsStartingWith({"WaitForVerticalBlank"}),
+              Calls(5, CallText(PlatformCall::WaitForVerticalBlank, Hex{DDWAITVB_BLOCKBEGIN}, nullptr)));
     EXPECT_EQ(HeadlessFlipCount(), 6);
     EXPECT_TRUE(showsTheFrame());
 
     FrameBuffer[0] ^= 1;
     PresentFrame(FrameBuffer, 8);
-    EXPECT_EQ(draws(), std::size_t(2 + backBuffers));
+    EXPECT_EQ(draws(), 2u);
     EXPECT_TRUE(showsTheFrame());
 
-    for (int frame = 0; frame < 3; ++frame) PresentFrame(FrameBuffer, 8);
-    std::size_t held = draws();
-    HeadlessLoseSurfaces();
-    PresentFrame(FrameBuffer, 8);
-    EXPECT_EQ(draws(), held + 1) << "drawn again into the restored surfaces";
-    EXPECT_TRUE(showsTheFrame());
-
-    for (int frame = 0; frame < 3; ++frame) PresentFrame(FrameBuffer, 8);
-    held = draws();
-    HeadlessFocus(false);
-    PresentFrame(FrameBuffer, 8);
-    HeadlessFocus(true);
-    PresentFrame(FrameBuffer, 8);
-    EXPECT_EQ(draws(), held + 1) << "drawn again on the return of the focus";
+    EXPECT_TRUE(drawnAgainAfter([] { HeadlessLoseSurfaces(); })) << "into the restored surfaces";
+    EXPECT_TRUE(drawnAgainAfter([] { HeadlessPost(WM_PAINT); })) << "when the window is to be painted";
+    EXPECT_TRUE(drawnAgainAfter([] {
+      HeadlessFocus(false);
+      PresentFrame(FrameBuffer, 8);
+      HeadlessFocus(true);
+    })) << "on the return of the focus";
   }
 }
 

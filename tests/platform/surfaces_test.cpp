@@ -108,6 +108,7 @@ TEST_F(Surfaces, OneLockAtATimeOnTheBackBufferAndNoFlipWhileLocked) {
 
 TEST_F(Surfaces, LostSurfacesRefuseLocksAndFlipsUntilRestored) {
   IDirectDrawSurface* back = SetUpChain();
+  EXPECT_EQ(primary_->IsLost(), DD_OK);
   HeadlessLoseSurfaces();
   MSG message{};
   PeekMessageA(&message, window_, 0, 0, PM_REMOVE);  // the window system hears of the loss
@@ -115,7 +116,9 @@ TEST_F(Surfaces, LostSurfacesRefuseLocksAndFlipsUntilRestored) {
   description.dwSize = sizeof description;
   EXPECT_EQ(back->Lock(nullptr, &description, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
   EXPECT_EQ(primary_->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+  EXPECT_EQ(primary_->IsLost(), DDERR_SURFACELOST);
   EXPECT_EQ(primary_->Restore(), DD_OK);
+  EXPECT_EQ(primary_->IsLost(), DD_OK);
   EXPECT_EQ(back->Lock(nullptr, &description, DDLOCK_WAIT, nullptr), DD_OK);
 }
 

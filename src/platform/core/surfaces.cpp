@@ -147,6 +147,11 @@ class Surface final : public IDirectDrawSurface {
     return DD_OK;
   }
 
+  HRESULT IsLost() override {
+    if (CallVerdict verdict = Enter(PlatformCall::IsLost); verdict.Decided()) return verdict.Or(DDERR_GENERIC);
+    return State().Lost ? DDERR_SURFACELOST : DD_OK;
+  }
+
   HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) override {
     std::uint32_t wanted = caps ? caps->dwCaps : 0;
     if (CallVerdict verdict = Enter(PlatformCall::GetAttachedSurface, Hex{wanted}); verdict.Decided()) {
@@ -259,6 +264,16 @@ class Display final : public IDirectDraw {
       return verdict.Or(DDERR_GENERIC);
     }
     State().Depth = 0;
+    return DD_OK;
+  }
+
+  HRESULT WaitForVerticalBlank(std::uint32_t flags, void* event) override {
+    if (CallVerdict verdict = Enter(PlatformCall::WaitForVerticalBlank, Hex{flags}, event); verdict.Decided()) {
+      return verdict.Or(DDERR_GENERIC);
+    }
+    if (flags != DDWAITVB_BLOCKBEGIN || event) return Refuse(DDERR_INVALIDPARAMS, "only the refresh's start is waited for");
+    if (!State().Primary) return Refuse(DDERR_GENERIC, "there is no screen to wait for");
+    DriverWaitForRefresh();
     return DD_OK;
   }
 

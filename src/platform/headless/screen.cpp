@@ -78,6 +78,11 @@ void DriverUnlockScreen() {}
 void DriverPresentScreen() {
   auto& buffers = Headless().Screen.Buffers;
   std::rotate(buffers.begin(), buffers.end() - 1, buffers.end());  // the drawn buffer goes on show
+  DriverWaitForRefresh();
+}
+
+// A refresh is a frame of the capture and of the clock, whether or not a flip came with it.
+void DriverWaitForRefresh() {
   CaptureFrame();
   AdvanceTime(FrameUnits());
 }

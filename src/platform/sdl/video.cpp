@@ -314,6 +314,7 @@ bool DriverLockScreen(void*& pixels, int& pitch) {
 void DriverUnlockScreen() { UnlockFrame(); }
 
 void DriverPresentScreen() { Present(); }
+void DriverWaitForRefresh() { Present(); }  // which presents only what the window lacks
 
 bool ShowWindowAgain() {
   Video& video = TheVideo;

@@ -110,6 +110,10 @@ void DriverPresentScreen() {
     std::swap(screen.Back, screen.Shown);
     screen.Drawn = true;
   }
+  DriverWaitForRefresh();
+}
+
+void DriverWaitForRefresh() {
   PageNextFrame();
   FeedAudio();
 }

@@ -1,8 +1,8 @@
-// Sleep on Windows, picshow's own as elsewhere. The show yields with Sleep(0) after each shown
-// frame and sleeps 1 ms a pass while it is inactive. A flip that waits for the display's refresh
-// paces the frames by itself; one that does not (Wine's, for one) would let the loop spin as fast
-// as the processor goes, so the yield also waits out the rest of a refresh period since the frame
-// before. While the show is inactive the thread waits for its next message instead, up to
+// Sleep on Windows, picshow's own as elsewhere. The show yields with Sleep(0) after each frame
+// (flipped, or left on show after a wait for the vertical blank) and sleeps 1 ms a pass while it
+// is inactive. A flip or a wait that waits for the display's refresh paces the frames by itself;
+// one that does not (Wine's return at once) would let the loop spin as fast as the processor
+// goes, so the yield also waits out the rest of a refresh period since the frame before. While the show is inactive the thread waits for its next message instead, up to
 // InactiveWaitMs, as the other platforms do.
 //
 // Each pass also looks after the show window: under Wine another X client can destroy the X
