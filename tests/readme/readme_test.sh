@@ -143,9 +143,11 @@ run_block() {
   case "$mark" in
     "not run:"*) echo "readme: not run (${mark#not run: })"; return ;;
     "until stopped: "*)
-      local check=${mark#until stopped: } last first
-      last=$(grep -v '^\s*$' <<<"$text" | tail -n1)
-      first=$(head -n -1 <<<"$(grep -v '^\s*$' <<<"$text")")
+      local check=${mark#until stopped: } commands last first
+      # One command a line: a line ending in a backslash goes on in the next.
+      commands=$(sed -e ':a' -e '/\\$/{N;s/\\\n//;ba' -e '}' <<<"$text" | grep -v '^\s*$')
+      last=$(tail -n1 <<<"$commands")
+      first=$(head -n -1 <<<"$commands")
       [ -z "$first" ] || bash -euo pipefail -c "$first" </dev/null >"$log" 2>&1 || fail "the block failed"
       setsid bash -c "$last" </dev/null >"$log" 2>&1 &
       local runner=$!
