@@ -48,6 +48,13 @@ marker_entry() {
   echo "no entry"
 }
 
+# shows_at COLOUR X Y...: whether one screenshot shows COLOUR at every point.
+shows_at() {
+  local colour=$1 seen
+  shift
+  for seen in $(colours_at "$@"); do near "$seen" "$colour" || return 1; done
+}
+
 # Another program's window, to take the focus from the show.
 other_window() { xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1; }
 has_other_window() { [ -n "$(other_window)" ]; }
@@ -146,6 +153,26 @@ near "$corner" 000000 && near "$edge" 000000 || fail "the screen around the fram
 expect_exact_keys 2
 xdotool windowclose "$(show_window)"
 expect_exit 0 "the window destroyed by another program"
+
+# The folder's show on the larger screen is made at the screen's size: its menu page spans the
+# screen (a 640x480 frame leaves the sides black). With --size 800x600 it is made at that size,
+# centred on black.
+expect_own_menu_spans() {
+  local inside=("$1" 512 640 512 "$2" 512)
+  wait_until "$deadline_s" centre_is "$second" || fail "$3: the folder's first photo did not show"
+  xdotool key space
+  wait_until "$deadline_s" shows_at "$made_menu" "${inside[@]}" ||
+    fail "$3: the folder's menu does not span the frame ($(colours_at "${inside[@]}"))"
+}
+start_show -- "$(winepath -w "$mine")"
+expect_own_menu_spans 4 1275 "at the screen's size"
+xdotool key Escape
+expect_exit 0 "Escape in the folder's show at the screen's size"
+start_show -- --size 800x600 "$(winepath -w "$mine")"
+expect_own_menu_spans 244 1035 "--size 800x600"
+shows_at 000000 235 512 1044 512 || fail "the screen around the 800x600 frame is not black ($(colours_at 235 512 1044 512))"
+xdotool key Escape
+expect_exit 0 "Escape in the folder's show at --size 800x600"
 
 # No display reachable: exit code 1, with the reason.
 use_screen 640x480

@@ -17,6 +17,8 @@ std::string SystemText(unsigned long code) {
   return std::string(text, length);
 }
 
+int ChosenWidth = 0, ChosenHeight = 0;  // --size WxH; 0 when not given
+
 }  // namespace
 
 double DriverSeconds() {
@@ -26,8 +28,13 @@ double DriverSeconds() {
   return double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
-// The desktop's mode, in the screen's own pixels whatever the desktop's scaling.
+// --size's choice, else the desktop's mode, in the screen's own pixels whatever the desktop's
+// scaling.
 bool GetScreenSize(int& width, int& height) {
+  if (ChosenWidth > 0) {
+    width = ChosenWidth, height = ChosenHeight;
+    return true;
+  }
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
   if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmPelsWidth == 0) return false;
@@ -52,9 +59,14 @@ void AnswerQuitRequests() {
   }
 }
 
-// The system's window has no --window, and its keys are the show's.
-const std::vector<CommandOption> DriverOptions;
+// The system's window is the full screen alone (no --window), and its keys are the show's.
+const std::vector<CommandOption> DriverOptions = {SizeOption};
 const std::string_view DriverKeysHelp;
 
-bool DriverStartProgram(const CommandLine&) { return true; }
+bool DriverStartProgram(const CommandLine& options) {
+  std::string ignored;  // core's main has checked the size
+  ParseFrameSize(options.Value(SizeOption.Name), ChosenWidth, ChosenHeight, ignored);
+  return true;
+}
+
 int DriverEndProgram(int code) { return code; }
