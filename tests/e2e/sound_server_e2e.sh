@@ -18,8 +18,10 @@ for tool in pulseaudio pactl parec; do
 done
 
 # Ending the show should take well under 200 ms; this bound only catches a show that waits on the
-# sound, and holds with both cores busy.
-quit_bound_ms=2000
+# sound (until the server answers, past the deadline), and holds with both cores busy: picshow's
+# own way out then still took 15 ms (at most 250), but the kernel's teardown of the ended process
+# waits for the CPU like any other work, and the end took up to 4.1 s at a load of 22.
+quit_bound_ms=10000
 # Start-up waits a second at most for a server that does not answer.
 start_bound_ms=5000
 
@@ -102,19 +104,23 @@ fault_off() {
 figures=()
 
 # Sends `way` (escape or sigterm) to the show and waits for it to end; keeps the milliseconds.
+# The wait starts no process (bash's own clock, a read that times out on a pipe that never
+# speaks): on a busy machine each `date` or `sleep` would take the CPU from the ending show.
 end_timed() {
   local way=$1 what=$2 start elapsed code=0
   [ "$way" = escape ] && focus_show
-  start=$(now_ms)
+  stop_watch  # nothing of the test's own runs beside the ending show
+  start=${EPOCHREALTIME/[.,]/}
   case $way in
     escape) xdotool key Escape ;;
     sigterm) kill -TERM "$show_pid" ;;
   esac
   while kill -0 "$show_pid" 2>/dev/null; do
-    [ $(($(now_ms) - start)) -lt $((deadline_s * 1000)) ] || fail "$what: picshow still runs after $deadline_s s"
-    sleep 0.005
+    elapsed=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
+    [ "$elapsed" -lt $((deadline_s * 1000)) ] || fail "$what: picshow still runs after $deadline_s s"
+    read -r -t 0.005 -u "$silent_pipe" || true
   done
-  elapsed=$(($(now_ms) - start))
+  elapsed=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
   wait "$show_pid" || code=$?
   show_pid=""
   [ "$code" -eq 0 ] || fail "$what: exit code $code, expected 0"
@@ -122,6 +128,8 @@ end_timed() {
   echo "$what: ended in $elapsed ms"
   [ "$elapsed" -le "$quit_bound_ms" ] || fail "$what: ended after $elapsed ms"
 }
+mkfifo "$work/silent"
+exec {silent_pipe}<>"$work/silent"
 
 # The server is started again: the music comes back; keeps how long that took.
 restart_and_hear() {
