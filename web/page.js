@@ -102,7 +102,8 @@
   // ---- the show's files ----
   // A show's files are { folder, read }: `folder` is where the show finds them, and read(size)
   // gives { name, bytes } of those that the show reads (`size(name)`: the most bytes it reads of a
-  // file so named, 0 for none), saying what it leaves out.
+  // file so named, 0 for none), saying what it leaves out; a file larger than that is given as
+  // { name, size } and never read.
 
   async function fetchBytes(path) {
     const response = await fetch(path);
@@ -128,25 +129,26 @@
     },
   };
 
-  // The files the person chose: one of a name (a folder is searched all the way down), none
-  // larger than the show reads, and a limit on them all together. They lie in a folder of the
-  // name of the one they came from, which the show's title page shows.
+  // The files the person chose: one of a name (a folder is searched all the way down), those
+  // larger than the show reads by their size alone, and a limit on them all together. They lie
+  // in a folder of the name of the one they came from, which the show's title page shows.
   function chosen(files, folderName) {
     return {
       folder: `${ownFolder}/${(folderName || 'photos').replace(/\//g, '_')}`,
       async read(size) {
-        const taken = new Map();
+        const taken = new Map(), tooLarge = new Map();
         let total = 0;
         for (const file of files.filter((file) => size(file.name) > 0)) {
-          if (taken.has(file.name)) say(`${file.name}: given twice, the first one is shown`);
-          else if (file.size > size(file.name)) say(`${file.name}: too large (${file.size} bytes), left out`);
+          if (taken.has(file.name) || tooLarge.has(file.name)) say(`${file.name}: given twice, the first one is shown`);
+          else if (file.size > size(file.name)) tooLarge.set(file.name, { name: file.name, size: file.size });
           else if (total + file.size > largestDrop) say(`${file.name}: left out, the files together are too large`);
           else {
             taken.set(file.name, file);
             total += file.size;
           }
         }
-        return Promise.all([...taken.values()].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+        const read = Promise.all([...taken.values()].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+        return [...await read, ...tooLarge.values()];
       },
     };
   }
@@ -286,7 +288,13 @@
     const read = await files.read((name) => module.ccall('picshow_largest_show_file', 'number', ['string'], [name]));
     if (page.closing) return false;
     module.FS.mkdirTree(files.folder);
-    for (const file of read) module.FS.writeFile(`${files.folder}/${file.name}`, file.bytes);
+    for (const file of read) {
+      const at = `${files.folder}/${file.name}`;
+      module.FS.writeFile(at, file.bytes || new Uint8Array(0));
+      // A file too large for the show stands there with its size and no bytes: the show refuses
+      // it by its size before it reads a byte, and says so as it would on the desktop.
+      if (!file.bytes) module.FS.lookupPath(at).node.usedBytes = file.size;
+    }
     module.FS.chdir('/');
     if (!read.length) say('none of the files is a picture (JPEG, PNG) or a module the show plays');
     return read.length > 0;

@@ -1,16 +1,16 @@
 // The web build of picshow in headless Chromium, on the end-to-end test's data: the start
 // prompt, the title fading in, the music running and moving the show on, the menu and its
 // marker, a chosen picture through black, full screen, Escape and a start again after the end;
-// folders dropped on the page (two of them within 20 ms); a folder of 40 PNG photos and a module,
-// made at the canvas's size in device pixels, whose made menu reaches its last entry; and a
-// phone: the show's keys as
+// folders dropped on the page (two of them within 20 ms, two in one moment, one with a picture
+// over the show's limit); a folder of 40 PNG photos and a module, made at the canvas's size in
+// device pixels, whose made menu reaches its last entry; and a phone: the show's keys as
 // buttons under the picture and a show of one's own photos opened with the page's button. Fades
 // are judged from the centre colour of every frame drawn (frame_log.mjs); still pictures and the
 // marker from the canvas's pixels, exact where the desktop test is. Nothing is decided by a fixed
 // sleep: every check waits for its condition up to a generous deadline.
 // Usage: node picshow_web.mjs CHROMIUM PAGE_FOLDER DATA_FOLDER, with the kit's values in the
 // environment.
-import { cp, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { deflateSync } from 'node:zlib';
@@ -253,6 +253,60 @@ async function checkDroppedFolder(browser, url) {
   }
 }
 
+// Space pressed while the show loads is forgotten (it would open the menu at once). Then drops
+// made here as the page's own drop events, so that two come in one moment (the browser's come
+// tens of milliseconds apart at best): the show starts again on the second without an uncaught
+// error, and a picture of it over the show's limit keeps its place as black, told once as too
+// large (not also as missing).
+async function checkDropsAtOnce(browser, url) {
+  const page = await openPage(browser, url);
+  await page.evaluate(() => {
+    const press = (code) => ['keydown', 'keyup'].forEach((type) => dispatchEvent(new KeyboardEvent(type, { code })));
+    press('Space');  // starts the show
+    if (window.picshow.phase !== 'loading') throw new Error(`the show is ${window.picshow.phase} as it starts`);
+    press('Space');
+  });
+  await titleShown(page);
+  await waitFor('the second picture did not follow the title after Space pressed while loading',
+    async () => (await frameLog(page)).some((colour) => near(colour, second)));
+  if ((await frameLog(page)).some((colour) => near(colour, menu))) throw new Error('Space pressed while loading opened the menu');
+
+  const files = {};
+  for (const name of await readdir(dataFolder)) files[name] = (await readFile(path.join(dataFolder, name))).toString('base64');
+  const largest = 100_000_000;  // a picture's limit on the desktop and the page alike
+  const beforeDrops = await frameCount(page);
+  await page.evaluate((files, titleName, largest, [fourthFile, fifthFile, hugeFile]) => {
+    const file = (name, base64) => new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+    const drop = (titleFrom, huge) => {
+      const transfer = new DataTransfer();
+      for (const [name, base64] of Object.entries(files)) {
+        if (name === huge) transfer.items.add(new File([new Uint8Array(largest + 1)], name));
+        else transfer.items.add(file(name, files[name === titleName ? titleFrom : name]));
+      }
+      dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    };
+    drop(fourthFile, null);
+    drop(fifthFile, hugeFile);
+  }, files, process.env.picture_file_0, largest, [process.env.picture_file_3, process.env.picture_file_4, process.env.picture_file_1]);
+  await waitFor('the fifth picture did not show after two drops at once',
+    async () => (await frameLog(page)).slice(beforeDrops).some((colour) => near(colour, fifth)));
+  const restart = (await frameLog(page)).slice(beforeDrops);
+  if (restart.slice(0, restart.findIndex((colour) => near(colour, fifth))).some((colour) => near(colour, third))) {
+    throw new Error('two drops at once started the show on the first');
+  }
+  if (await phase(page) !== 'running') throw new Error(`after two drops at once the page is ${await phase(page)}`);
+  // Past the turn of the picture over the limit (black), to the next: the show has read it by then.
+  await waitFor('the show did not go on past the picture over the limit', async () => {
+    const log = (await frameLog(page)).slice(beforeDrops);
+    const sinceTitle = log.slice(log.findIndex((colour) => near(colour, fifth)));
+    const dark = sinceTitle.findIndex((colour) => level(colour) < 8);
+    return dark > 0 && sinceTitle.slice(dark).some((colour) => level(colour) >= 24 && !near(colour, fifth));
+  });
+  const told = (await page.evaluate(() => window.picshow.messages)).filter((line) => line.includes(process.env.picture_file_1));
+  if (told.length !== 1 || !/too large/.test(told[0])) throw new Error(`the picture over the limit was told as ${JSON.stringify(told)}`);
+  await page.close();
+}
+
 // A PNG of `width` x `height` pixels of one 0xRRGGBB colour.
 function flatPng(width, height, colour) {
   const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -374,6 +428,7 @@ let failure = null;
 try {
   await checkShow(browser, url);
   await checkDroppedFolder(browser, url);
+  await checkDropsAtOnce(browser, url);
   await checkOwnFolder(browser, url);
   await checkPhone(browser, url);
   if (pageErrors.length) throw new Error(`uncaught errors in the page: ${pageErrors.join('; ')}`);
