@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "picture/cpu_clones.h"
+#include "platform/cpu_clones.h"
 #include "picture/resample.h"
 #include "platform/additions.h"
 #include "platform/jpeg.h"

@@ -1,6 +1,6 @@
 #include "picture/resample.h"
 
-#include "picture/cpu_clones.h"
+#include "platform/cpu_clones.h"
 
 #include <algorithm>
 #include <cmath>

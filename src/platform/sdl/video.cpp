@@ -1,6 +1,7 @@
 // The SDL driver's window and screen: a borderless window made desktop-full-screen (or, with
-// --window, a resizable window), and a streaming texture that the renderer scales to it with
-// the aspect kept.
+// --window, a resizable window), the frame shown on it with the aspect kept: on the software
+// renderer drawn into the window's own memory (scaled by ScaleFrame where the sizes differ), else a
+// streaming texture that the renderer scales.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/icon.h"
+#include "platform/scale_frame.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
@@ -18,6 +20,10 @@ int WindowWidth = 640, WindowHeight = 480;  // a window's size as it opens: the 
 int ChosenWidth = 0, ChosenHeight = 0;      // --size, 0 when not given
 
 bool InWindow = false;  // in a window rather than on the full screen: --window, or F11 since
+
+// How the frame last drawn reaches the screen: locked in the window's own memory at 1:1, in a
+// frame of the driver's own that is scaled into that memory, or in a texture for the renderer.
+enum class Route { Window, Scaled, Texture };
 
 struct Video {
   SDL_Window* Window = nullptr;
@@ -29,8 +35,9 @@ struct Video {
   double LastPresent = 0;
   bool KeepsOutput = false;  // a software renderer: what it drew stays until drawn over
   int ClearedWidth = 0, ClearedHeight = 0;  // the output size last cleared whole
-  SDL_Surface* LockedSurface = nullptr;     // the window's own memory, when locked instead of the texture
-  bool DrewDirectly = false;                // the frame last unlocked went into the window's memory
+  Route Locked = Route::Texture, Drawn = Route::Texture;  // the frame locked now, and the one last unlocked
+  std::vector<std::uint32_t> Frame;         // the Scaled route's frame
+  FrameScaler Scaler;
   // Presents only what is new: a frame drawn since the last present, or the last one again once
   // the window was exposed, resized or refocused.
   bool FrameDrawn = false;
@@ -138,42 +145,89 @@ bool NeedsClear(Video& video) {
   return true;
 }
 
-// At 1:1 on the software renderer the frame goes straight into the window's own memory, which
-// SDL_UpdateWindowSurface puts on the screen: no copy from a texture, which then takes no memory.
-SDL_Surface* DirectSurface() {
+// On the software renderer the frame goes into the window's own memory, which
+// SDL_UpdateWindowSurface puts on the screen: at 1:1 straight, else scaled by ScaleFrame, several
+// times cheaper than the renderer's smooth scaling; no texture is made then. Null where the
+// window's memory does not hold the frame's pixel format.
+SDL_Surface* WindowMemory() {
   Video& video = TheVideo;
   if (!video.KeepsOutput) return nullptr;
   SDL_Surface* surface = SDL_GetWindowSurface(video.Window);
-  if (!surface || surface->w != video.Width || surface->h != video.Height ||
-      surface->format->format != video.TextureFormat || SDL_MUSTLOCK(surface)) {
-    return nullptr;
-  }
+  if (!surface || surface->format->format != video.TextureFormat || SDL_MUSTLOCK(surface)) return nullptr;
   return surface;
+}
+
+Route RouteInto(const SDL_Surface* window) {
+  Video& video = TheVideo;
+  if (!window) return Route::Texture;
+  if (window->w == video.Width && window->h == video.Height) return Route::Window;
+  return window->format->BytesPerPixel == 4 ? Route::Scaled : Route::Texture;
 }
 
 bool LockFrame(void*& pixels, int& pitch) {
   Video& video = TheVideo;
-  video.LockedSurface = DirectSurface();
-  if (!video.LockedSurface) {
-    // The texture is made when first needed: a show drawn directly never needs one.
+  SDL_Surface* window = WindowMemory();
+  video.Locked = RouteInto(window);
+  if (video.Locked == Route::Window) {
+    pixels = window->pixels;
+    pitch = window->pitch;
+  } else if (video.Locked == Route::Scaled) {
+    video.Frame.resize(std::size_t(video.Width) * std::size_t(video.Height));
+    pixels = video.Frame.data();
+    pitch = video.Width * 4;
+  } else {
+    // The texture is made when first needed: a show drawn into the window's memory never needs one.
     if (!video.Texture && !CreateTexture()) return false;
     return SDL_LockTexture(video.Texture, nullptr, &pixels, &pitch) == 0;
   }
-  pixels = video.LockedSurface->pixels;
-  pitch = video.LockedSurface->pitch;
   return true;
 }
 
 void UnlockFrame() {
   Video& video = TheVideo;
   video.FrameDrawn = true;
-  video.DrewDirectly = video.LockedSurface != nullptr;
-  if (video.DrewDirectly) {
+  video.Drawn = video.Locked;
+  if (video.Drawn == Route::Window) {
     video.ClearedWidth = video.ClearedHeight = 0;  // the window's memory holds no black border now
-  } else {
+  } else if (video.Drawn == Route::Texture) {
     SDL_UnlockTexture(video.Texture);
   }
-  video.LockedSurface = nullptr;
+}
+
+// The largest rectangle of the frame's aspect in the middle of a window of that size.
+SDL_Rect FittedPlace(int windowWidth, int windowHeight) {
+  const Video& video = TheVideo;
+  SDL_Rect place{0, 0, windowWidth, windowHeight};
+  if (std::int64_t(windowWidth) * video.Height > std::int64_t(windowHeight) * video.Width) {
+    place.w = int((std::int64_t(windowHeight) * video.Width + video.Height / 2) / video.Height);
+  } else {
+    place.h = int((std::int64_t(windowWidth) * video.Height + video.Width / 2) / video.Width);
+  }
+  place.w = std::max(place.w, 1), place.h = std::max(place.h, 1);
+  place.x = (windowWidth - place.w) / 2, place.y = (windowHeight - place.h) / 2;
+  return place;
+}
+
+// The Scaled route's frame into the window's memory, the black around it once for each size,
+// and only what changed to the screen.
+void PresentScaled(Video& video) {
+  SDL_Surface* window = WindowMemory();  // of any size now, the frame's own too (scaled 1:1)
+  if (!window) return;
+  bool cleared = window->w == video.ClearedWidth && window->h == video.ClearedHeight;
+  if (!cleared) {
+    SDL_FillRect(window, nullptr, 0);
+    video.ClearedWidth = window->w, video.ClearedHeight = window->h;
+  }
+  SDL_Rect place = FittedPlace(window->w, window->h);
+  PrepareFrameScaler(video.Scaler, video.Width, video.Height, place.w, place.h);
+  auto* corner = static_cast<std::uint8_t*>(window->pixels) + std::ptrdiff_t(place.y) * window->pitch + place.x * 4;
+  ScaleFrame(video.Scaler, video.Frame.data(), video.Width * 4, reinterpret_cast<std::uint32_t*>(corner),
+             window->pitch);
+  if (cleared) {
+    SDL_UpdateWindowSurfaceRects(video.Window, &place, 1);
+  } else {
+    SDL_UpdateWindowSurface(video.Window);
+  }
 }
 
 // Presents the frame when it is new or the window needs it again; the refresh rate caps the
@@ -181,14 +235,16 @@ void UnlockFrame() {
 void Present() {
   Video& video = TheVideo;
   bool presents = video.FrameDrawn || video.WindowStale;
-  if (presents && video.DrewDirectly) {
+  video.FrameDrawn = video.WindowStale = false;
+  if (presents && video.Drawn == Route::Window) {
     SDL_UpdateWindowSurface(video.Window);
+  } else if (presents && video.Drawn == Route::Scaled) {
+    PresentScaled(video);
   } else if (presents) {
     if (NeedsClear(video)) SDL_RenderClear(video.Renderer);
     SDL_RenderCopy(video.Renderer, video.Texture, nullptr, nullptr);
     SDL_RenderPresent(video.Renderer);
   }
-  video.FrameDrawn = video.WindowStale = false;
   double earliest = video.LastPresent + video.RefreshPeriod;
   double now = SdlSeconds();
   if (now < earliest) {
@@ -297,7 +353,7 @@ bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
   if (!video.TextureFormat) return DriverFail("no texture for that pixel format");
   if (SDL_RenderSetLogicalSize(video.Renderer, width, height) != 0) return SdlFail("no picture of that size");
   video.Width = width, video.Height = height;
-  if (!DirectSurface() && !CreateTexture()) return false;
+  if (!WindowMemory() && !CreateTexture()) return false;
   PresentBlack();
   return true;
 }
@@ -320,14 +376,14 @@ bool ShowWindowAgain() {
   Video& video = TheVideo;
   video.WindowStale = true;
   // The window's own memory, which the frame went into, is renewed when its size changes.
-  if (!video.DrewDirectly) return true;
+  if (video.Drawn != Route::Window) return true;
   SDL_Surface* surface = SDL_GetWindowSurface(video.Window);
   return surface && surface->w == video.Width && surface->h == video.Height;
 }
 
 bool DriverRestoreScreen() {
   DriverCloseScreen();
-  return DirectSurface() || CreateTexture();
+  return WindowMemory() || CreateTexture();
 }
 
 void StartInWindow() { InWindow = true; }
