@@ -28,6 +28,21 @@ void Transition(Picture& leaving, Picture& arriving) {
 
 Picture& ChosenPicture() { return Shown(ShowPictures[CurrentIndex]); }
 
+// The menu frame last drawn: its page and marker, and the FrameBuffer's count of changes after it.
+struct MenuDrawing {
+  std::uint64_t Changes;
+  int Page;
+  MarkerPoint Marker;
+};
+MenuDrawing MenuDrawn{};
+
+// Whether the FrameBuffer holds the menu as it would be drawn now: nothing drawn on it since,
+// the same page and marker, and the menu at a steady level.
+bool FrameHoldsMenu(const Picture& menu, int page, MarkerPoint marker) {
+  return MenuDrawn.Changes == FrameBufferChanges && MenuDrawn.Page == page && MenuDrawn.Marker.Row == marker.Row &&
+         MenuDrawn.Marker.Column == marker.Column && !menu.FadeInActive && !menu.FadeOutActive;
+}
+
 int EntriesPerPage() { return Show.Menu.EntriesPerColumn * Show.Menu.ColumnsPerPage; }
 int MenuEntryCount() { return Show.LastMenuEntry - Show.FirstMenuEntry + 1; }
 // Left and Right step a column, PageUp and PageDown a page, where the menu has more than one.
@@ -51,14 +66,18 @@ void MoveSelection() {
 
 void MenuFrame() {
   Picture& menu = Shown(MenuPicture);
-  if (Show.MenuPicturePath.empty()) ShowMenuPage(MenuPageOf(CurrentIndex));
+  int page = MenuPageOf(CurrentIndex);
+  if (Show.MenuPicturePath.empty()) ShowMenuPage(page);
   if (!MenuFadeStarted) {
     menu.FadeIn();
     MenuFadeStarted = 1;
   }
-  menu.Render();
   MarkerPoint marker = MarkerPointOf(CurrentIndex);
-  DrawMarker(marker.Row, marker.Column);
+  if (!FrameHoldsMenu(menu, page, marker)) {
+    menu.Render();
+    DrawMarker(marker.Row, marker.Column);
+    MenuDrawn = {FrameBufferChanges, page, marker};
+  }
   MoveSelection();
   if (!KeyPressed(VK_RETURN)) return;
   Viewing = 1;

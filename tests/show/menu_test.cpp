@@ -39,6 +39,7 @@ struct Seen {
   std::uint32_t viewing;
   std::uint64_t elapsedMs;
   std::vector<std::uint32_t> samples;
+  std::uint64_t changes;  // FrameBufferChanges at the flip
 };
 
 // Runs the show straight into the menu (order 13 in the first frame, unless `config` says
@@ -49,7 +50,7 @@ std::vector<Seen> RunMenu(int flips, std::map<int, std::function<void()>> script
   EnterShowFolder();
   std::vector<Seen> seen;
   config.OnFlip = [&](const HeadlessFrame& frame) {
-    seen.push_back({MarkedEntry(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)});
+    seen.push_back({MarkedEntry(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame), FrameBufferChanges});
     if (auto step = script.find(frame.Index); step != script.end()) step->second();
     if (frame.Index + 1 >= flips) HeadlessStop();
   };
@@ -125,6 +126,16 @@ TEST(Menu, TheMarkerMovesOverTheMenuAtFullBrightness) {
   std::vector<Seen> seen = RunMenu(FadedIn + 3, {{FadedIn, [] { HeadlessPressKey(VK_DOWN); }}});
   EXPECT_EQ(seen[FadedIn].markedEntry, 2);
   EXPECT_EQ(seen[FadedIn + 2].markedEntry, 3);
+}
+
+// Once faded in, the menu is drawn again only when its marker moves, and then once.
+TEST(Menu, TheSteadyMenuIsDrawnOnlyWhenTheMarkerMoves) {
+  constexpr int FadedIn = 70;
+  std::vector<Seen> seen = RunMenu(FadedIn + 8, {{FadedIn + 3, [] { HeadlessPressKey(VK_DOWN); }}});
+  for (int flip = FadedIn + 1; flip <= FadedIn + 3; ++flip) EXPECT_EQ(seen[flip].changes, seen[FadedIn].changes) << flip;
+  EXPECT_EQ(seen[FadedIn + 5].markedEntry, 3);
+  EXPECT_NE(seen[FadedIn + 5].changes, seen[FadedIn].changes);
+  for (int flip = FadedIn + 6; flip <= FadedIn + 7; ++flip) EXPECT_EQ(seen[flip].changes, seen[FadedIn + 5].changes) << flip;
 }
 
 // One press is one step whatever its length below the desktop's repeat delay (500 ms by
@@ -312,7 +323,7 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
         menuFlip = flip;
         HeadlessSetFlipMs(16);
       }
-      seen[flip] = {MarkedEntry(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame)};
+      seen[flip] = {MarkedEntry(frame), CurrentIndex, Viewing, frame.ElapsedMs, SampledFrame(frame), FrameBufferChanges};
       if (flip == way.spaceAfterFlip) HeadlessPressKey(VK_SPACE);
       if (menuFlip < 0) return;
       int sinceMenu = flip - menuFlip;
