@@ -5,6 +5,8 @@
 
 #include "platform/driver.h"
 
+// The channels of a frame: left and right.
+constexpr int AudioChannels = 2;
 // Fills `frames` with `count` interleaved stereo float frames; called on the output's thread.
 using DriverAudioCallback = void (*)(float* frames, int count);
 enum class DriverAudioOpening {

@@ -99,7 +99,7 @@ void RenderOutput(float* frames, int count) {
     PlayerFrames += std::uint64_t(count);
     TheHolder.store(Output, std::memory_order_release);
   } else {
-    std::fill(frames, frames + 2 * count, 0.0f);
+    std::fill(frames, frames + AudioChannels * count, 0.0f);
   }
   CallbackFrames += std::uint64_t(count);
   LastCallbackSeconds.store(DriverSeconds(), std::memory_order_relaxed);
@@ -116,10 +116,10 @@ std::uint64_t ClockFrameTarget() {
 
 // The module's frame on the clock now, rendered up to there.
 std::uint64_t ClockFrameNow() {
-  static std::vector<float> scratch(2 * 4096);
+  static std::vector<float> scratch(AudioChannels * 4096);
   std::uint64_t target = ClockFrameTarget();
   while (PlayerFrames <= target) {
-    auto count = std::min<std::uint64_t>(target + 1 - PlayerFrames, scratch.size() / 2);
+    auto count = std::min<std::uint64_t>(target + 1 - PlayerFrames, scratch.size() / AudioChannels);
     MusicRender(Library().Player, scratch.data(), int(count));
     PlayerFrames += count;
   }

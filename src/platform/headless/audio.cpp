@@ -17,7 +17,7 @@ void RenderThrough(std::uint64_t frame) {
   while (audio.Rendered <= frame) {
     std::uint64_t count = std::min(frame + 1 - audio.Rendered, RenderChunkFrames);
     std::size_t start = target.size();
-    target.resize(start + 2 * count);
+    target.resize(start + AudioChannels * count);
     audio.Callback(target.data() + start, int(count));
     audio.Rendered += count;
     scratch.clear();
@@ -40,7 +40,7 @@ void FinishClose() {
   HeadlessAudio& audio = Headless().Audio;
   if (!audio.Closing) return;
   if (audio.Started) {
-    std::vector<float> late(2 * LateCallbackFrames);
+    std::vector<float> late(AudioChannels * LateCallbackFrames);
     audio.Callback(late.data(), LateCallbackFrames);
   }
   audio.Closing = false;
@@ -72,16 +72,12 @@ void HeadlessSetSoundServer(HeadlessSoundServer server) {
 
 DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t) {
   HeadlessState& state = Headless();
-  HeadlessAudio& audio = state.Audio;
   if (state.SoundServer == HeadlessSoundServer::Stopped) return DriverAudioOpening::Pending;
   if (state.SoundServer == HeadlessSoundServer::Gone) {
     DriverFail("no audio device: the sound server does not run");
     return DriverAudioOpening::Absent;
   }
-  audio = HeadlessAudio{};
-  audio.Callback = callback;
-  audio.Rate = rate;
-  audio.ServerLife = state.SoundServerLife;
+  state.Audio = {.Callback = callback, .Rate = rate, .ServerLife = state.SoundServerLife};
   return DriverAudioOpening::Open;
 }
 

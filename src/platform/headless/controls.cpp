@@ -127,8 +127,8 @@ std::vector<float> HeadlessTakeAudio() {
   HeadlessAudio& audio = Headless().Audio;
   std::uint64_t heard = FrameHeardNow();
   std::uint64_t count = std::min(heard, audio.Rendered) - std::min(heard, audio.Taken);
-  count = std::min<std::uint64_t>(count, audio.Kept.size() / 2);
-  auto end = audio.Kept.begin() + std::ptrdiff_t(2 * count);
+  count = std::min<std::uint64_t>(count, audio.Kept.size() / AudioChannels);
+  auto end = audio.Kept.begin() + std::ptrdiff_t(AudioChannels * count);
   std::vector<float> taken(audio.Kept.begin(), end);
   audio.Kept.erase(audio.Kept.begin(), end);
   audio.Taken += count;

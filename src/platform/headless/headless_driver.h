@@ -37,7 +37,7 @@ struct HeadlessAudio {
   std::uint64_t Rendered = 0;      // frames the callback has produced
   std::uint64_t Taken = 0;         // Kept holds frames Taken to Rendered
   std::uint64_t HeardAtClose = 0;  // the frame heard when the output closed
-  std::vector<float> Kept;
+  std::vector<float> Kept{};
 };
 
 // A key held down, and when the desktop's auto-repeat strikes it next.

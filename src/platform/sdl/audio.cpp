@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int Channels = 2;
 constexpr int BufferFrames = 2048;
 
 // One opening or close on a thread of its own. What an opening found is read once it has ended.
@@ -48,7 +47,7 @@ struct Audio {
 Audio TheAudio;
 
 void OnAudio(void*, std::uint8_t* stream, int bytes) {
-  int frames = bytes / int(sizeof(float) * Channels);
+  int frames = bytes / int(sizeof(float) * AudioChannels);
   TheAudio.Callback(reinterpret_cast<float*>(stream), frames);
   TheAudio.Delivered += std::uint64_t(frames);
   TheAudio.Delivery.Publish(TheAudio.Delivered, SdlSeconds());
@@ -75,7 +74,7 @@ void OpenDevice(AudioCall& call, int rate) {
   SDL_AudioSpec wanted{};
   wanted.freq = rate;
   wanted.format = AUDIO_F32SYS;
-  wanted.channels = Channels;
+  wanted.channels = AudioChannels;
   wanted.samples = BufferFrames;
   wanted.callback = OnAudio;
   SDL_AudioSpec obtained{};

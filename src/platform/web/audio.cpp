@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int Channels = 2;
 constexpr int ChunkFrames = 1024;
 // A quarter of a second queued covers the longest pauses of the page (a picture decoded, a
 // slow frame); the position heard does not depend on it.
@@ -32,8 +31,8 @@ EM_ASYNC_JS(int, PageOpenAudio, (int rate), { return await Module.page.audio.ope
 // Returns when the person has let the page play (its first click or key), with the output running.
 EM_ASYNC_JS(void, PageStartAudio, (), { await Module.page.audio.start(); });
 EM_JS(void, PageCloseAudio, (), { Module.page.audio.close(); });
-EM_JS(void, PageQueueAudio, (const float* frames, int count), {
-  Module.page.audio.queue(HEAPF32.slice(frames >> 2, (frames >> 2) + 2 * count));
+EM_JS(void, PageQueueAudio, (const float* samples, int count), {
+  Module.page.audio.queue(HEAPF32.slice(samples >> 2, (samples >> 2) + count));
 });
 EM_JS(double, PageAudioConsumed, (), { return Module.page.audio.consumed; });
 EM_JS(double, PageAudioConsumedAt, (), { return Module.page.audio.consumedAt; });
@@ -52,10 +51,7 @@ DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::
     DriverFail("the browser gives no audio output");
     return DriverAudioOpening::Absent;
   }
-  TheAudio = Audio{};
-  TheAudio.Rate = rate;
-  TheAudio.Callback = callback;
-  TheAudio.Chunk.resize(std::size_t(ChunkFrames) * Channels);
+  TheAudio = {.Rate = rate, .Callback = callback, .Chunk = std::vector<float>(ChunkFrames * AudioChannels)};
   return DriverAudioOpening::Open;
 }
 
@@ -77,7 +73,7 @@ void FeedAudio() {
   std::uint64_t wanted = Consumed() + std::uint64_t(audio.Rate * QueuedSeconds);
   while (audio.Produced < wanted) {
     audio.Callback(audio.Chunk.data(), ChunkFrames);
-    PageQueueAudio(audio.Chunk.data(), ChunkFrames);
+    PageQueueAudio(audio.Chunk.data(), int(audio.Chunk.size()));
     audio.Produced += ChunkFrames;
   }
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int Channels = 2;
 constexpr int BufferFrames = 1024;
 constexpr int BufferCount = 4;
 constexpr DWORD WakeEveryMs = 100;  // the feeder looks for the end even if the device is silent
@@ -27,7 +26,7 @@ struct Audio {
   DriverAudioCallback Callback = nullptr;
   WAVEHDR Headers[BufferCount]{};
   std::vector<std::int16_t> Samples[BufferCount];
-  std::vector<float> Rendered = std::vector<float>(BufferFrames * Channels);
+  std::vector<float> Rendered = std::vector<float>(BufferFrames * AudioChannels);
   std::atomic<std::uint64_t> Delivered{0};
   std::uint64_t Heard = 0;  // the main thread's widened copy of the device's 32-bit count
 };
@@ -65,11 +64,11 @@ void Feed() {
 
 bool PrepareBuffers() {
   for (int index = 0; index < BufferCount; ++index) {
-    TheAudio.Samples[index].assign(BufferFrames * Channels, 0);
+    TheAudio.Samples[index].assign(BufferFrames * AudioChannels, 0);
     WAVEHDR& header = TheAudio.Headers[index];
     header = {};
     header.lpData = reinterpret_cast<char*>(TheAudio.Samples[index].data());
-    header.dwBufferLength = DWORD(BufferFrames * Channels * sizeof(std::int16_t));
+    header.dwBufferLength = DWORD(BufferFrames * AudioChannels * sizeof(std::int16_t));
     MMRESULT result = waveOutPrepareHeader(TheAudio.Device, &header, sizeof header);
     if (result != MMSYSERR_NOERROR) {
       NoteAudioFailure("cannot prepare the audio buffers", result);
@@ -96,10 +95,10 @@ void ReleaseDevice() {
 DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t) {
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = Channels;
+  format.nChannels = AudioChannels;
   format.nSamplesPerSec = DWORD(rate);
   format.wBitsPerSample = 16;
-  format.nBlockAlign = Channels * sizeof(std::int16_t);
+  format.nBlockAlign = AudioChannels * sizeof(std::int16_t);
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
   TheAudio.BufferDone = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   MMRESULT result = waveOutOpen(&TheAudio.Device, WAVE_MAPPER, &format, DWORD_PTR(TheAudio.BufferDone), 0,
@@ -140,7 +139,7 @@ std::uint64_t DriverAudibleFrame() {
   MMTIME time{};
   time.wType = TIME_SAMPLES;
   if (waveOutGetPosition(TheAudio.Device, &time, sizeof time) == MMSYSERR_NOERROR) {
-    std::uint32_t count = time.wType == TIME_SAMPLES ? time.u.sample : time.u.cb / (Channels * sizeof(std::int16_t));
+    std::uint32_t count = time.wType == TIME_SAMPLES ? time.u.sample : time.u.cb / (AudioChannels * sizeof(std::int16_t));
     // The device counts in 32 bits, wrapping after about 27 hours at 44.1 kHz: take the step
     // forward modulo 2^32, and never a step back.
     std::uint32_t step = count - std::uint32_t(TheAudio.Heard);

@@ -2,9 +2,6 @@
 // surfaces are the system's own: the driver gives the sound library its output, and picshow
 // its start.
 #pragma once
-#ifndef PICSHOW_PLATFORM_INTERNALS
-#error "driver headers belong to the platform layer"
-#endif
 #include "platform/driver_audio.h"
 #include "platform/driver_program.h"
 #include "platform/window.h"
