@@ -2,7 +2,8 @@
 // messages, the buttons that open files and, on a touch screen, the show's keys), full screen,
 // keys, touch, the audio worklet, and the show's files: those served beside the page
 // (data/files.txt lists them), or those the person drops on the page or opens with its buttons.
-// Their files are read in the browser and never leave it.
+// Their files are read in the browser and never leave it. What the page and the show agree on (the
+// events' numbers, the show's keys) comes from page-contract.js, which the build writes.
 //
 // Each show is a fresh instance of the compiled program (the SIMD build where the browser has
 // it), compiled once. The instance loads its files and pictures at once; the browser plays sound
@@ -18,8 +19,7 @@
   const log = document.getElementById('log');
   const logToggle = document.getElementById('log-toggle');
   const drawing = canvas.getContext('2d', { alpha: false });
-  const showKeys = new Set(['Space', 'Enter', 'NumpadEnter', 'ArrowUp', 'ArrowDown', 'Numpad8', 'Numpad2', 'Escape',
-    'ArrowLeft', 'ArrowRight', 'Numpad4', 'Numpad6', 'PageUp', 'PageDown', 'Numpad9', 'Numpad3']);
+  const showKeys = new Set(pageContract.keys);
   const dataFolder = '/data';     // the served show's: the program's default
   const ownFolder = '/shows';     // below it, a folder of the person's files, named as theirs
   const largestDrop = 256 << 20;  // all the files of one show together
@@ -234,7 +234,6 @@
   // `mayPlay` resolves to true (the person's click or key); false ends it before it plays.
   function makePage() {
     const events = [];
-    const eventTypes = { down: 1, repeat: 2, up: 3, shown: 4, hidden: 5, close: 6 };
     let frameWaiter = null;
     let allowPlay;
     const page = {
@@ -242,7 +241,7 @@
       mayPlay: new Promise((resolve) => { allowPlay = resolve; }),
       audio: null,
       say(line) { if (!page.closing) say(line); },
-      push(type, code) { events.push({ type: eventTypes[type], code }); },
+      push(type, code) { events.push({ type: pageContract.events[type], code }); },
       play(allowed) { allowPlay(allowed); },
       // Ends the show, before it plays or while it does; its end starts the next one.
       close() {

@@ -3,12 +3,10 @@
 
 #include <string_view>
 
+#include "platform/web/page_contract.h"
 #include "platform/web/web_driver.h"
-#include "platform/window.h"
 
 namespace {
-
-enum PageEventType { NoPageEvent, PageKeyDown, PageKeyRepeat, PageKeyUp, PageShown, PageHidden, PageClose };
 
 // The next event that the page queued: its type, and for a key its KeyboardEvent.code.
 EM_JS(int, NextPageEvent, (char* code, int size), {
@@ -19,15 +17,9 @@ EM_JS(int, NextPageEvent, (char* code, int size), {
 });
 
 int VirtualKey(std::string_view code) {
-  if (code == "Escape") return VK_ESCAPE;
-  if (code == "Space") return VK_SPACE;
-  if (code == "Enter" || code == "NumpadEnter") return VK_RETURN;
-  if (code == "ArrowUp" || code == "Numpad8") return VK_UP;
-  if (code == "ArrowDown" || code == "Numpad2") return VK_DOWN;
-  if (code == "ArrowLeft" || code == "Numpad4") return VK_LEFT;
-  if (code == "ArrowRight" || code == "Numpad6") return VK_RIGHT;
-  if (code == "PageUp" || code == "Numpad9") return VK_PRIOR;
-  if (code == "PageDown" || code == "Numpad3") return VK_NEXT;
+  for (const PageKey& key : PageKeys) {
+    if (code == key.Code) return key.VirtualKey;
+  }
   return 0;
 }
 
