@@ -74,12 +74,15 @@ wait_until "$deadline_s" centre_is "$title" || fail "--window: the title did not
 eval "$(xdotool getwindowgeometry --shell "$(show_window)")"
 [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "--window: a window of ${WIDTH}x$HEIGHT"
 xdotool windowsize --sync "$(show_window)" 320 480
+# The pictures are of one colour each, and the show moves on from the title while the test is slow:
+# whichever picture shows, it fills the window's middle and nothing beside it.
 letterboxed() { read -r top middle right <<<"$(colours_at 160 40 160 240 480 240)" &&
-  near "$top" 000000 && near "$middle" "$title" && near "$right" 000000; }
+  near "$top" 000000 && ! near "$middle" 000000 && near "$right" 000000; }
 wait_until "$deadline_s" letterboxed || fail "--window: a narrow window does not show the picture letterboxed"
 focus_show
 xdotool key F11
-full_screen() { read -r top right <<<"$(colours_at 320 40 600 240)" && near "$top" "$title" && near "$right" "$title"; }
+full_screen() { read -r top right middle <<<"$(colours_at 320 40 600 240 320 240)" &&
+  ! near "$middle" 000000 && near "$top" "$middle" && near "$right" "$middle"; }
 wait_until "$deadline_s" full_screen || fail "F11 did not make the show full screen"
 xdotool key Escape
 expect_exit 0 "--window, Escape"
