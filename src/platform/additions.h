@@ -52,7 +52,7 @@ std::string DataFilePath(const char* path);
 
 // Picture loading decodes on the other cores: work is taken by one worker for each core, in the
 // order it was started. Where the platform has no threads (the web page), work runs when it is
-// finished. The ticket names the work for the two calls below; it is never 0.
+// started. The ticket names the work for the two calls below; it is never 0.
 std::uint64_t StartWork(void (*work)(void* context), void* context);
 // Returns once the work is done: work that no worker has taken yet goes before all other work.
 // Meanwhile Escape and a close request end the program as the message pump would have them do.

@@ -1,5 +1,5 @@
 // Work on the other cores: a queue taken in the order the work was started, by one worker for
-// each core. Where there are no threads (the web page) the work runs when it is finished.
+// each core. Where there are no threads (the web page) the work runs when it is started.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +10,7 @@
 
 #include "platform/additions.h"
 #include "platform/core/window_system.h"
+#include "platform/driver_events.h"
 
 namespace {
 
@@ -91,9 +92,18 @@ void StartWorkers(Workers& workers) {
 
 std::uint64_t StartWork(void (*work)(void* context), void* context) {
   Workers& workers = TheWorkers();
-  std::lock_guard<std::mutex> lock(workers.Lock);
-  StartWorkers(workers);
+  std::unique_lock<std::mutex> lock(workers.Lock);
   std::uint64_t ticket = ++workers.LastTicket;
+  if constexpr (!HasThreads) {
+    // Done while the show loads or prepares the picture, not in the frame that first shows it;
+    // then the page has its turn (its events, a close).
+    lock.unlock();
+    work(context);
+    DriverSleep(0);
+    AnswerQuitRequests();
+    return ticket;
+  }
+  StartWorkers(workers);
   workers.Queue.push_back({ticket, work, context});
   workers.Started.notify_one();
   return ticket;
@@ -105,12 +115,6 @@ void FinishWork(std::uint64_t ticket) {
   Workers& workers = TheWorkers();
   std::unique_lock<std::mutex> lock(workers.Lock);
   Job job{};
-  if constexpr (!HasThreads) {
-    if (!Unqueue(workers, ticket, job)) return;
-    lock.unlock();
-    job.Work(job.Context);
-    return;
-  }
   // Waited for, it goes before work started later.
   if (Unqueue(workers, ticket, job)) workers.Queue.push_front(job);
   while (!IsDone(workers, ticket)) {
