@@ -1,6 +1,7 @@
 // The show's audio output: plays the interleaved stereo chunks that the page queues, and tells
-// the page after each block how many frames it has handed to the output and at what context
-// time. A queue run dry plays silence and counts nothing, so the music's position waits too.
+// the page every few blocks (within the output's latency, which the page allows for) how many
+// frames it has handed to the output and at what context time. A queue run dry plays silence
+// and counts nothing, so the music's position waits too.
 class PicshowOutput extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -8,6 +9,7 @@ class PicshowOutput extends AudioWorkletProcessor {
     this.offset = 0;
     this.consumed = 0;
     this.closed = false;
+    this.blocks = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'close') this.closed = true;
       else this.chunks.push(event.data);
@@ -30,10 +32,9 @@ class PicshowOutput extends AudioWorkletProcessor {
     }
     left.fill(0, frame);
     right.fill(0, frame);
-    if (frame) {
-      this.consumed += frame;
-      this.port.postMessage({ consumed: this.consumed, at: currentTime });
-    }
+    this.consumed += frame;
+    const reportEvery = 8;  // blocks of 128 frames: 23 ms at 44.1 kHz
+    if (frame && ++this.blocks % reportEvery === 0) this.port.postMessage({ consumed: this.consumed, at: currentTime });
     return !this.closed;
   }
 }

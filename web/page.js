@@ -185,7 +185,9 @@
       async open(rate) {
         let context = null;
         try {
-          context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+          // The output's latency is allowed for; the longer buffers of 'playback' wake the page's
+          // audio threads less often.
+          context = new AudioContext({ sampleRate: rate, latencyHint: 'playback' });
           await context.audioWorklet.addModule('audio-worklet.js');
           const node = new AudioWorkletNode(context, 'picshow-output', { numberOfInputs: 0, outputChannelCount: [2] });
           node.port.onmessage = (event) => { audio.consumed = event.data.consumed; audio.consumedAt = event.data.at; };

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int ChunkFrames = 1024;
+// Each chunk is one message to the worklet, which costs the page about as much as rendering it.
+constexpr int ChunkFrames = 4096;
 // A quarter of a second queued covers the longest pauses of the page (a picture decoded, a
 // slow frame); the position heard does not depend on it.
 constexpr double QueuedSeconds = 0.25;
