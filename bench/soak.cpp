@@ -105,7 +105,7 @@ void NoteMusicHeard() {
 }
 
 void OnFlip(const HeadlessFrame&) {
-  if (const Picture* shown = LastRenderedPicture()) {
+  if (const Picture* shown = LastRendered.Shown) {
     NoteFadeStarts(*shown);
     JudgeFades(*shown);
   }

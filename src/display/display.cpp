@@ -7,20 +7,8 @@
 #include "platform/additions.h"
 #include "platform/sound.h"
 
-int DisplayWidth;
-int DisplayHeight;
-int ScreenWidth;
-int ScreenHeight;
-int ScreenPixelBytes;
-HMODULE DirectDrawModule;
-IDirectDraw* DirectDrawObject;
-HWND DisplayWindow;
-IDirectDrawSurface* PrimarySurface;
-IDirectDrawSurface* BackBuffer;
-RowConverter ActiveRowConverter;
-WPARAM AppActive;
-WNDCLASSA DisplayWindowClass;
-std::uint64_t ShownFrame;
+#define DISPLAY_GLOBAL(type, name, value) type name = value;
+#include "globals.def"
 
 namespace {
 

@@ -4,36 +4,30 @@
 #include <cstring>
 #include <new>
 
+alignas(64) const std::uint32_t DefaultBlack[DefaultFramePixelCount] = {};
+
+#define FRAME_TABLE(type, name, count) alignas(64) type name[count];
+#define FRAME_GLOBAL(type, name, value) type name = value;
+#include "globals.def"
+
 namespace {
 
 constexpr std::align_val_t PixelAlignment{64};
-constexpr std::size_t DefaultPixelCount = std::size_t(DefaultFrameWidth) * DefaultFrameHeight;
 
-// A frame of the default layout's size needs no memory of its own. Another size takes its frame
-// from the heap, and its black stand-in too, from calloc: pages that the system hands out zeroed
-// and that, only ever read, take no memory.
-alignas(64) std::uint32_t DefaultFrame[DefaultPixelCount];
-alignas(64) const std::uint32_t DefaultBlack[DefaultPixelCount] = {};
-std::uint32_t* OwnFrame;
-std::uint32_t* OwnBlack;
-
+// A frame of another size than the default layout's takes its memory from the heap, and its
+// black stand-in too, from calloc: pages that the system hands out zeroed and that, only ever
+// read, take no memory.
 void FreeOwnFrame() {
-  ::operator delete[](OwnFrame, PixelAlignment);
-  std::free(OwnBlack);
-  OwnFrame = OwnBlack = nullptr;
+  if (FrameBuffer == DefaultFrame) return;
+  ::operator delete[](FrameBuffer, PixelAlignment);
+  std::free(const_cast<std::uint32_t*>(BlackFrame));
 }
 
 }  // namespace
 
-int FrameWidth = DefaultFrameWidth;
-int FrameHeight = DefaultFrameHeight;
-std::uint32_t* FrameBuffer = DefaultFrame;
-const std::uint32_t* BlackFrame = DefaultBlack;
-std::uint64_t FrameBufferChanges = 1;
-
 bool SetFrameSize(int width, int height) {
   std::size_t count = std::size_t(width) * std::size_t(height);
-  if (count == DefaultPixelCount) {
+  if (count == DefaultFramePixelCount) {
     FreeOwnFrame();
     FrameBuffer = DefaultFrame;
     BlackFrame = DefaultBlack;
@@ -47,8 +41,8 @@ bool SetFrameSize(int width, int height) {
       return false;
     }
     FreeOwnFrame();
-    FrameBuffer = OwnFrame = frame;
-    BlackFrame = OwnBlack = black;
+    FrameBuffer = frame;
+    BlackFrame = black;
   }
   FrameWidth = width;
   FrameHeight = height;

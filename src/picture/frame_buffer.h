@@ -5,6 +5,11 @@
 // The default layout's frame; a show of one's own is made at the screen's size (additions.h).
 constexpr int DefaultFrameWidth = 640;
 constexpr int DefaultFrameHeight = 480;
+constexpr int DefaultFramePixelCount = DefaultFrameWidth * DefaultFrameHeight;
+// The frame and its black stand-in at the default layout's size, where FrameBuffer and
+// BlackFrame point at start; another size has them on the heap.
+extern std::uint32_t DefaultFrame[DefaultFramePixelCount];
+extern const std::uint32_t DefaultBlack[DefaultFramePixelCount];
 
 // The frame's size: DefaultFrameWidth x DefaultFrameHeight until start-up sets another.
 extern int FrameWidth;

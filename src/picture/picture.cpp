@@ -13,17 +13,10 @@
 #include "platform/additions.h"
 #include "platform/jpeg.h"
 
-std::uint32_t ShowTime;
+#define PICTURE_GLOBAL(type, name, value) type name = value;
+#include "globals.def"
 
 namespace {
-
-// What the latest Render composed, and whether the FrameBuffer still holds it untouched.
-struct Composition {
-  const Picture* Shown = nullptr;
-  std::uint32_t Level = 0;
-  bool Intact = false;
-};
-Composition LastRendered;
 
 // The decoded size that counts as more than a picture can be: a picture is decoded at most
 // eight times smaller, so only one of gigapixels comes near it.
@@ -308,8 +301,6 @@ void Picture::Render() {
   LastRendered = {this, Level, true};
 }
 
-const Picture* LastRenderedPicture() { return LastRendered.Shown; }
-void ForgetLastRenderedPicture() { LastRendered = {}; }
 void FrameBufferDrawnOn() {
   LastRendered.Intact = false;
   ++FrameBufferChanges;

@@ -93,10 +93,15 @@ class Picture {
   std::uint32_t FadeOutActive = 0;
 };
 
-// For the capture tool's trace and the tests, which reset it: the picture that the latest
-// Render composed into the FrameBuffer, null before any. The show itself never reads it.
-const Picture* LastRenderedPicture();
-void ForgetLastRenderedPicture();
+// What the latest Render composed into the FrameBuffer, and whether the FrameBuffer still holds
+// it untouched (a Render that would write the same writes nothing). The capture tool's trace
+// reads which picture is shown from it.
+struct Composition {
+  const Picture* Shown = nullptr;  // null before any Render
+  std::uint32_t Level = 0;
+  bool Intact = false;
+};
+extern Composition LastRendered;
 
 // Called by whoever writes into the FrameBuffer other than Picture::Render (the menu's marker,
 // tests), so that the next Render writes the whole frame again.

@@ -7,10 +7,6 @@
 #include "show/pages.h"
 #include "show/show.h"
 
-std::uint32_t Viewing;
-std::uint32_t MenuFadeStarted;
-std::uint32_t TransitionStart;
-
 namespace {
 
 // Fades `leaving` to black over one second of frames presented here; then `arriving`

@@ -6,8 +6,6 @@
 #include "platform/additions.h"
 #include "show/menu.h"
 
-std::int32_t MenuPageShown = -1;
-
 namespace {
 
 constexpr std::uint32_t TitleDimming = 96;  // the first photo under the title, in 256ths

@@ -14,8 +14,6 @@
 #include "show/menu.h"
 #include "show/pages.h"
 
-namespace {
-
 ShowValues DefaultShowValues() {
   ShowValues values{.PicturePaths = {std::begin(ShowPicturePaths), std::end(ShowPicturePaths)},
                     .MenuPicturePath = MenuPicturePath,
@@ -33,20 +31,8 @@ ShowValues DefaultShowValues() {
   return values;
 }
 
-}  // namespace
-
-ShowValues Show = DefaultShowValues();
-std::vector<Picture*> ShowPictures;
-Picture* MenuPicture;
-std::uint32_t MusicHandle;
-std::uint32_t StartTick;
-std::uint32_t CurrentRow;
-std::uint32_t PreviousRow;
-std::int32_t CurrentIndex;
-std::uint32_t PatternRows;
-std::int32_t PatternRowsOrder = -1;
-std::int32_t PatternsPlayed = -1;
-std::uint32_t PatternOrder;
+#define SHOW_GLOBAL(type, name, value) type name = value;
+#include "globals.def"
 
 namespace {
 
@@ -119,14 +105,6 @@ void AskPatternRowsOnNewOrder(std::uint32_t order) {
 // A picture fades in at the start of its pattern and out at CueRow(FadeOutRow): a pattern that
 // plays for less than this cuts its picture's fade-out short.
 constexpr std::uint32_t ShortestWholePatternMs = FadeDuration * CuedPatternRows / (CuedPatternRows - FadeOutRow);
-
-// The rows of the pattern playing as the frames saw them: the first and the latest, and when.
-// Their pace gives the time the pattern plays, also when a frame waited for its picture.
-struct PatternPace {
-  std::uint32_t FirstRow, FirstTime, LastRow, LastTime;
-};
-PatternPace Pace;
-bool ShortPatternTold;
 
 // Once, for the first pattern that played too short for its picture's fades.
 void TellOfShortPattern() {

@@ -43,6 +43,8 @@ struct ShowValues {
   bool AtScreenSize;
 };
 
+// The default layout's values: Show's at start, and start-up's choice for the default show.
+ShowValues DefaultShowValues();
 extern ShowValues Show;  // the default layout's until start-up chooses
 extern std::vector<Picture*> ShowPictures;  // one slot a picture; null where no memory was left for one
 extern Picture* MenuPicture;
@@ -55,6 +57,13 @@ extern std::uint32_t PatternRows;        // rows of the current order's pattern,
 extern std::int32_t PatternRowsOrder;    // the order that PatternRows was asked for; -1 before any
 extern std::int32_t PatternsPlayed;      // patterns begun since the music started, counting the first as 0
 extern std::uint32_t PatternOrder;       // the order of the pattern playing
+// The rows of the pattern playing as the frames saw them: the first and the latest, and when.
+// Their pace gives the time the pattern plays, also when a frame waited for its picture.
+struct PatternPace {
+  std::uint32_t FirstRow, FirstTime, LastRow, LastTime;
+};
+extern PatternPace Pace;
+extern bool ShortPatternTold;  // whether a pattern too short for its picture's fades was told of
 
 // Sets everything up and runs the frame loop; returns 1 when the display cannot be set up,
 // and otherwise never returns (the process ends from the window procedure).

@@ -231,7 +231,7 @@ TEST_F(OwnShow, FadesAndTheMenuAreFrameExactAtAnySize) {
     std::vector<Shown> seen;
     ResetAll({.ScreenWidth = width, .ScreenHeight = height, .Positions = positions,
               .OnFlip = [&](const HeadlessFrame& frame) {
-                const Picture* picture = LastRenderedPicture();
+                const Picture* picture = LastRendered.Shown;
                 int number = picture == MenuPicture ? -2 : -1;
                 for (int index = 0; index < ShowPictureTotal(); ++index) number = picture == ShowPictures[index] ? index : number;
                 MarkerPoint point = MarkerPointOf(CurrentIndex);

@@ -1,7 +1,8 @@
 #include "support/program_state.h"
 
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "picture/frame_buffer.h"
 #include "scratch_folder.h"
 #include "show/menu.h"
+#include "show/pages.h"
 #include "show/show.h"
 #include "support/jpeg_fixtures.h"
 
@@ -22,26 +24,27 @@ class FreeTheLastShow : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const freeTheLastShow =
     ::testing::AddGlobalTestEnvironment(new FreeTheLastShow);
 
+// A global back to its value at start.
+template <typename T>
+void Reset(T& global, std::type_identity_t<T> value) {
+  global = value;
+}
+template <typename T, std::size_t Count>
+void ResetTable(T (&table)[Count]) {
+  for (T& entry : table) Reset(entry, T{});
+}
+
 }  // namespace
 
 void ResetProgramState() {
-  FreePictures();
-  SetFrameSize(DefaultFrameWidth, DefaultFrameHeight);
-  ShowTime = MusicHandle = StartTick = CurrentRow = PreviousRow = 0;
-  CurrentIndex = 0;
-  PatternRows = 0;
-  PatternRowsOrder = -1;
-  DisplayWidth = DisplayHeight = 0;
-  ScreenWidth = ScreenHeight = ScreenPixelBytes = 0;
-  DirectDrawModule = nullptr;
-  DirectDrawObject = nullptr;
-  DisplayWindow = nullptr;
-  PrimarySurface = BackBuffer = nullptr;
-  ActiveRowConverter = nullptr;
-  AppActive = 0;
-  DisplayWindowClass = {};
-  Viewing = MenuFadeStarted = TransitionStart = 0;
-  ForgetLastRenderedPicture();
+  FreePictures();  // the pictures first: the table then sets their pointers back to none
+  SetFrameSize(DefaultFrameWidth, DefaultFrameHeight);  // gives a frame of another size back
+#define FRAME_GLOBAL(type, name, value) Reset(name, value);
+#define FRAME_TABLE(type, name, count) ResetTable(name);
+#define PICTURE_GLOBAL(type, name, value) Reset(name, value);
+#define DISPLAY_GLOBAL(type, name, value) Reset(name, value);
+#define SHOW_GLOBAL(type, name, value) Reset(name, value);
+#include "globals.def"
 }
 
 void ResetAll(HeadlessConfig config) {

@@ -7,7 +7,8 @@
 #include "picture/picture.h"
 #include "platform/headless.h"
 
-// Deletes the pictures and zeroes every global of the program, as at process start.
+// Deletes the pictures and sets every global of the show's code (src/globals.def) back to its
+// value at process start.
 void ResetProgramState();
 // ResetProgramState and a fresh headless host with `config`.
 void ResetAll(HeadlessConfig config = {});

@@ -173,7 +173,7 @@ int PictureNumber(const Picture* picture) {
 
 void WriteTraceRow(std::uint64_t frame) {
   std::uint32_t position = HeadlessPosition();
-  const Picture* picture = LastRenderedPicture();
+  const Picture* picture = LastRendered.Shown;
   std::string which = !picture ? "" : picture == MenuPicture ? "menu" : std::to_string(PictureNumber(picture));
   const FrameRate& rate = TheCapture.options.rate;
   char row[160];
