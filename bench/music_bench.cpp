@@ -13,13 +13,14 @@
 
 #include "mo3_writer.h"
 #include "platform/music.h"
+#include "platform/sound.h"
 #include "scratch_folder.h"
 #include "tune.h"
 #include "yardstick.h"
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int Rate = MusicOutputRate;
 
 const std::vector<std::uint8_t>& TuneFile() {
   static const std::vector<std::uint8_t> file = mo3::WriteMo3(demo::ComposeSulvane());

@@ -6,21 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cpu_clones.h"
+
 static_assert(std::endian::native == std::endian::little,
               "pixels are stored in host byte order, which surfaces expect to be little-endian");
-
-// The row loops are compiled for several x86-64 levels and the loader picks one per CPU.
-// AVX-512 pays only for the 16-bit packing: the 32-bit loops are bound by memory and the 24-bit
-// byte shuffles get slower, hence two lists.
-#if defined(__x86_64__)
-#define CLONED_UP_TO_AVX2 \
-  __attribute__((target_clones("default", "arch=x86-64-v2", "arch=x86-64-v3")))
-#define CLONED_UP_TO_AVX512 \
-  __attribute__((target_clones("default", "arch=x86-64-v2", "arch=x86-64-v3", "arch=x86-64-v4")))
-#else
-#define CLONED_UP_TO_AVX2
-#define CLONED_UP_TO_AVX512
-#endif
 
 namespace {
 
@@ -122,8 +111,8 @@ std::uint16_t ToBgr555(std::uint32_t pixel) {
   return Pack16<5>(GreenBlueHalf(pixel), GreenBlueHalf(pixel), RedHalf(pixel));
 }
 
-// The cloned loops stay inside this file and are defined before their first use: clang makes
-// no multiversioned function of one already called, nor one other files can link to.
+// Per CPU: AVX-512 pays only for the 16-bit packing; the 32-bit loops are bound by memory and
+// the 24-bit byte shuffles get slower.
 CLONED_UP_TO_AVX2
 void Rgb32Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
   ConvertEachPixel<std::uint32_t, Unchanged>(source, destination, count);
@@ -149,22 +138,22 @@ void Bgr24Row(const std::uint32_t* source, void* destination, std::uint32_t coun
   PackColourBytes<2, 1, 0>(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
+CLONED_FOR_WIDE_VECTORS
 void Rgb565Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
   ConvertEachPixel<std::uint16_t, ToRgb565>(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
+CLONED_FOR_WIDE_VECTORS
 void Bgr565Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
   ConvertEachPixel<std::uint16_t, ToBgr565>(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
+CLONED_FOR_WIDE_VECTORS
 void Rgb555Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
   ConvertEachPixel<std::uint16_t, ToRgb555>(source, destination, count);
 }
 
-CLONED_UP_TO_AVX512
+CLONED_FOR_WIDE_VECTORS
 void Bgr555Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
   ConvertEachPixel<std::uint16_t, ToBgr555>(source, destination, count);
 }

@@ -167,8 +167,7 @@ void StartFade(std::uint32_t& start, std::uint32_t& active) {
 }
 
 // Red and blue, then green, are scaled in place within the 32-bit word: a level of at most
-// 256 keeps each 16-bit product clear of its neighbour. Wider vectors pay here: the loop reads
-// the frame as well as the picture, and AVX-512 keeps it near the speed of a copy.
+// 256 keeps each 16-bit product clear of its neighbour.
 CLONED_FOR_WIDE_VECTORS
 void ScaleEachPixel(const std::uint32_t* pixels, std::uint32_t* frame, int count, std::uint32_t level) {
   for (int i = 0; i < count; ++i) {

@@ -42,22 +42,23 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
   return !bytes.empty() && file.good();
 }
 
-std::vector<std::uint8_t> FlatJpeg(std::uint32_t colour) {
+// A whole frame of one colour.
+std::vector<std::uint8_t> FlatRgb(std::uint32_t colour) {
   std::vector<std::uint8_t> rgb;
-  for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
+  for (int i = 0; i < DefaultFramePixelCount; ++i) {
     rgb.insert(rgb.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
   }
-  return EncodeJpeg(FrameWidth, FrameHeight, rgb, {.LumaH = 1, .LumaV = 1, .Quality = 95});
+  return rgb;
+}
+
+std::vector<std::uint8_t> FlatJpeg(std::uint32_t colour) {
+  return EncodeJpeg(DefaultFrameWidth, DefaultFrameHeight, FlatRgb(colour), {.LumaH = 1, .LumaV = 1, .Quality = 95});
 }
 
 // A PNG shows wherever a JPEG does, whatever its name: every build's test opens this one.
 constexpr int PngPicture = 3;
 
-std::vector<std::uint8_t> FlatPng(std::uint32_t colour) {
-  std::vector<std::uint8_t> rgb;
-  for (int i = 0; i < 640 * 480; ++i) rgb.insert(rgb.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
-  return EncodePngRgb(640, 480, rgb);
-}
+std::vector<std::uint8_t> FlatPng(std::uint32_t colour) { return EncodePngRgb(DefaultFrameWidth, DefaultFrameHeight, FlatRgb(colour)); }
 
 // Fourteen orders of 112 rows at speed 3 and tempo 255: 3.3 s an order, so the title stays
 // fully faded in from about 1 s to 3.1 s and the second picture takes over at 3.3 s.

@@ -27,7 +27,7 @@ constexpr int Rate = FixtureRate;
 
 
 std::string Describe(std::uint32_t position) {
-  return "order " + std::to_string(position & 0xFFFF) + " row " + std::to_string(position >> 16);
+  return "order " + std::to_string(OrderOf(position)) + " row " + std::to_string(RowOf(position));
 }
 
 struct PlayerDeleter {
@@ -95,7 +95,7 @@ TEST(MusicPlayer, RowsBeginWhereAFrameByFrameReadFindsThemWhateverTheTickLength)
                              TestSong(3, 110, {1, 0}, {3, 4})};
   for (const mo3::Song& song : songs) {
     SCOPED_TRACE("tempo " + std::to_string(song.Tempo));
-    constexpr std::uint64_t Frames = 3 * 44100;
+    constexpr std::uint64_t Frames = 3 * Rate;
     auto starts = FrameByFrameRowStarts(song, Frames);
     ASSERT_GT(starts.size(), 10u);
     PlayerPtr player = LoadPlayer(song, "part-ticks.mo3");

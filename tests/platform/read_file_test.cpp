@@ -94,7 +94,7 @@ TEST(ReadWholeFile, LinesNameTheFileInTheFolderGiven) {
   ::testing::internal::CaptureStderr();
   { Picture menu("data/menu.jpg"); }
   HeadlessReset({});
-  BASS_Init(-1, 44100, 0, nullptr);
+  BASS_Init(-1, MusicOutputRate, 0, nullptr);
   BASS_MusicLoad(0, "data/sulvane.mo3", 0, 0, 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "picshow: " + folder + "/menu.jpg: No such file or directory\n"

@@ -44,7 +44,7 @@ Bytes Concatenated(Bytes head, const Bytes& tail) {
 
 // A photo-sized colour picture, and the same as CMYK, as cameras and editors write them.
 const Bytes& GoodJpeg() {
-  static const Bytes jpeg = EncodeJpeg(640, 480, QuarteredPicture(640, 480));
+  static const Bytes jpeg = EncodeJpeg(DefaultFrameWidth, DefaultFrameHeight, QuarteredPicture(DefaultFrameWidth, DefaultFrameHeight));
   return jpeg;
 }
 
@@ -87,7 +87,7 @@ Bytes HugeProgressive() {
 }
 
 const Bytes& GoodPng() {
-  static const Bytes png = EncodePngRgb(640, 480, QuarteredPicture(640, 480));
+  static const Bytes png = EncodePngRgb(DefaultFrameWidth, DefaultFrameHeight, QuarteredPicture(DefaultFrameWidth, DefaultFrameHeight));
   return png;
 }
 

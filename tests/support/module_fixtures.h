@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "mo3_writer.h"
+#include "platform/sound.h"
 #include "scratch_folder.h"
 
-constexpr int FixtureRate = 44100;
+constexpr int FixtureRate = MusicOutputRate;  // as the show hears the music
 
 // One channel with a note at the top of every pattern; pattern i is patternRows[i] rows long.
 mo3::Song TestSong(int speed, int tempo, std::vector<int> orders, const std::vector<int>& patternRows,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound.h"
+
 struct ModuleDeleter {
   void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
 };
@@ -19,7 +21,7 @@ struct LoadedModule {
 
 LoadedModule LoadModule(const std::vector<std::uint8_t>& file);
 
-constexpr std::int32_t ProbeRate = 44100;
+constexpr std::int32_t ProbeRate = MusicOutputRate;
 
 // The next `seconds` of mono output at ProbeRate.
 std::vector<float> RenderMono(openmpt_module* module, double seconds);

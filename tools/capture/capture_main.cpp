@@ -19,13 +19,13 @@
 #include "platform/headless.h"
 #include "platform/music.h"
 #include "platform/show_files.h"
+#include "platform/sound.h"
 #include "show/menu.h"
 #include "show/show.h"
 #include "show/show_data.h"
 
 namespace {
 
-constexpr int SampleRate = 44100;  // the rate at which the show opens its sound library
 constexpr double MaxSeconds = 86400;
 // The default length when there is no module to tell the song's length.
 constexpr double SilentShowSeconds = 120;
@@ -117,7 +117,7 @@ constexpr double SecondsOfOwnMenu = 5;
 double DefaultSeconds() {
   if (!PlaysDefaultLayout(GetShowFiles())) return MaxSeconds;
   std::string error;
-  MusicPlayer* player = MusicLoad(MusicPath, SampleRate, error);
+  MusicPlayer* player = MusicLoad(MusicPath, MusicOutputRate, error);
   double seconds = player ? MusicSongSeconds(player) : SilentShowSeconds;
   MusicFree(player);
   return seconds > 0 ? std::min(seconds, MaxSeconds) : SilentShowSeconds;
@@ -178,8 +178,8 @@ void WriteTraceRow(std::uint64_t frame) {
   const FrameRate& rate = TheCapture.options.rate;
   char row[160];
   int length = std::snprintf(row, sizeof row, "%llu,%.3f,%u,%u,%u,%d,%s,%u\n", (unsigned long long)frame,
-                             double(frame) * 1000.0 * rate.Denominator / rate.Numerator, ShowTime, position & 0xFFFF,
-                             position >> 16, MenuFadeStarted ? 1 : 0, which.c_str(), picture ? picture->Level : 0);
+                             double(frame) * 1000.0 * rate.Denominator / rate.Numerator, ShowTime, OrderOf(position),
+                             RowOf(position), MenuFadeStarted ? 1 : 0, which.c_str(), picture ? picture->Level : 0);
   CaptureFileWrite(TheCapture.trace, row, std::size_t(length));
 }
 
@@ -234,7 +234,7 @@ void OnFrame(const HeadlessFrame& frame) {
 // The audio as long as the video: the music may have stopped short or never played.
 void PadAudio(std::uint64_t frames) {
   const FrameRate& rate = TheCapture.options.rate;
-  std::uint64_t wanted = frames * SampleRate * rate.Denominator / rate.Numerator;
+  std::uint64_t wanted = frames * MusicOutputRate * rate.Denominator / rate.Numerator;
   if (TheCapture.samplesWritten < wanted) {
     MediaWriteAudio(TheCapture.media, std::vector<float>(2 * (wanted - TheCapture.samplesWritten), 0.0f));
   }
@@ -274,7 +274,7 @@ bool OpenFiles() {
     CaptureFileWrite(TheCapture.trace, header, sizeof header - 1);
   }
   const Options& options = TheCapture.options;
-  TheCapture.media = MediaOpen(options.out, options.rate, options.width, options.height, SampleRate, TheCapture.failure);
+  TheCapture.media = MediaOpen(options.out, options.rate, options.width, options.height, MusicOutputRate, TheCapture.failure);
   if (!TheCapture.media) CaptureFileClose(TheCapture.trace, false, TheCapture.failure);
   return TheCapture.media != nullptr;
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "capture_file.h"
+#include "platform/cpu_clones.h"
 
 extern char** environ;
 
@@ -137,7 +138,7 @@ constexpr int Blue(std::uint32_t pixel) { return int(pixel & 0xFF); }
 
 // Two rows of `width` 0x00RRGGBB pixels into their Y bytes, and one Cb and one Cr for each 2x2
 // block from its average colour (4:2:0 with the chroma centred in the block, as JPEG has it).
-__attribute__((target_clones("default", "arch=x86-64-v3")))
+CLONED_UP_TO_AVX2
 void ConvertRowPair(const std::uint32_t* top, const std::uint32_t* bottom, std::size_t width, std::uint8_t* yTop,
                     std::uint8_t* yBottom, std::uint8_t* u, std::uint8_t* v) {
   for (std::size_t x = 0; x < width; ++x) {
@@ -177,7 +178,7 @@ struct MediaOut {
   std::string path;
   FrameRate rate;
   int width = 0, height = 0;
-  int sampleRate = 44100;
+  int sampleRate = 0;
   bool viaFfmpeg = false;
   CaptureFile video;  // the .y4m, or ffmpeg's input
   FfmpegRun encoder;

@@ -130,7 +130,7 @@ Canvas DrawAshSmoke() {
     double warpY = FractalNoise(x / 140.0 + 9, y / 140.0 + 2, 4, 8) * 3;
     double smoke = FractalNoise(x / 110.0 + warpX, y / 110.0 + warpY, 5, 9);
     Colour colour = GradientAt({Hex(0x0E0E10), Hex(0x3A3835), Hex(0x8E8A84), Hex(0xD8D2C8)}, smoke * 1.3 - 0.15);
-    double ember = SmoothStep(0.62, 0.8, FractalNoise(x / 60.0 + warpY, y / 60.0, 3, 12)) * (y / 480.0);
+    double ember = SmoothStep(0.62, 0.8, FractalNoise(x / 60.0 + warpY, y / 60.0, 3, 12)) * (y / double(PictureHeight));
     colour = Add(colour, Scale(Hex(0xFF5A14), ember * 0.9));
     if (Hash01(x, y, 77) > 0.9993) colour = Hex(0xFFC070);
     return colour;
@@ -254,7 +254,7 @@ Canvas DrawMenuBackground() {
       double glow = Clamp01(1 - Distance(x, y, 500, Horizon) / 200);
       return Add(sky, Scale(Hex(0xFF6AA0), glow * glow * 0.7));
     }
-    double depth = (y - Horizon + 1.0) / (480 - Horizon);
+    double depth = (y - Horizon + 1.0) / (PictureHeight - Horizon);
     double gridX = Fraction((x - 320) / (depth * 60));
     double gridZ = Fraction(1.5 / depth);
     double line = std::max(1 - SmoothStep(0, 0.06, std::min(gridX, 1 - gridX)),

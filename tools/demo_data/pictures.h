@@ -3,12 +3,12 @@
 #include <string>
 
 #include "canvas.h"
+#include "picture/frame_buffer.h"
 #include "show/show_data.h"
 
 namespace demo {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
+constexpr int PictureWidth = DefaultFrameWidth, PictureHeight = DefaultFrameHeight;  // the default layout's frame
 
 // Show picture `index` (0 to ShowPictureCount - 1).
 Canvas DrawShowPicture(int index);
