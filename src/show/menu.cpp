@@ -24,14 +24,6 @@ void Transition(Picture& leaving, Picture& arriving) {
 
 Picture& ChosenPicture() { return Shown(ShowPictures[CurrentIndex]); }
 
-// The menu frame last drawn: its page and marker, and the FrameBuffer's count of changes after it.
-struct MenuDrawing {
-  std::uint64_t Changes;
-  int Page;
-  MarkerPoint Marker;
-};
-MenuDrawing MenuDrawn{};
-
 // Whether the FrameBuffer holds the menu as it would be drawn now: nothing drawn on it since,
 // the same page and marker, and the menu at a steady level.
 bool FrameHoldsMenu(const Picture& menu, int page, MarkerPoint marker) {

@@ -20,6 +20,13 @@ struct MarkerPoint {
   int Row, Column;
 };
 MarkerPoint MarkerPointOf(std::int32_t entry);
+// The menu frame last drawn: its page and marker, and the FrameBuffer's count of changes after it.
+struct MenuDrawing {
+  std::uint64_t Changes;
+  int Page;
+  MarkerPoint Marker;
+};
+extern MenuDrawing MenuDrawn;
 int MenuPageOf(std::int32_t entry);
 // The hand-over to the menu forgets the presses of the keys that the menu reads.
 void ForgetMenuPresses();
