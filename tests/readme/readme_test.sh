@@ -105,7 +105,8 @@ served_page() {
   curl -fsS "http://127.0.0.1:$port/" | grep -q "<canvas" &&
     [ "$(curl -fsS "http://127.0.0.1:$port/data/files.txt" | sort)" = "$(cd ~/my-show && ls | sort)" ]
 }
-fuzzing() { grep -q "^#[0-9]*.*\(INITED\|NEW\|pulse\)" "$log"; }
+# A fuzzer run with -jobs writes to its job's log beside the findings.
+fuzzing() { grep -qs "^#[0-9]*.*\(INITED\|NEW\|pulse\)" "$log" build/fuzz/fuzz/findings/*/fuzz-*.log; }
 
 # A person's own photos and module, in the folder the README's first block shows.
 "$kit" data "$work/made" >/dev/null
