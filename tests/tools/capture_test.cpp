@@ -426,7 +426,11 @@ TEST(CaptureFaults, AFileRemovedUnderTheCaptureIsAnError) {
   fs::remove_all(removed);
   Result result = capture.Finish();
   EXPECT_EQ(result.exitCode, 1) << result.said;
-  ExpectLastLineSays(result.said, video + " was removed while the capture wrote it");
+  // The .y4m and its .wav went together; the first of them found gone is the one named.
+  ExpectLastLineSays(result.said, " was removed while the capture wrote it");
+  EXPECT_TRUE(result.said.find(video + " was") != std::string::npos ||
+              result.said.find(removed + "/out.wav was") != std::string::npos)
+      << result.said;
 }
 
 // Stopped by a signal, the capture finishes a playable file and exits with 128 + the signal.
