@@ -10,7 +10,7 @@
 #include "platform/sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FuzzFile file("mod");
+  static const FuzzFile file;
   static std::vector<float> frames(2 * 2048);
   file.Write(data, size);
   std::string error;

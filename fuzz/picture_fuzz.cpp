@@ -7,7 +7,7 @@
 #include "platform/additions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FuzzFile file("jpg");
+  static const FuzzFile file;
   file.Write(data, size);
   LoadPicture(file);
   GetPictureCaption(file.Path().c_str());

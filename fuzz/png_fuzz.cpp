@@ -8,7 +8,7 @@
 #include "support/png_fixtures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FuzzFile file("png");
+  static const FuzzFile file;
   Bytes png = WithPngChecksums(Bytes(data, data + size));
   file.Write(png.data(), png.size());
   LoadPicture(file);
