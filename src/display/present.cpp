@@ -39,11 +39,8 @@ bool ScreenShows(std::uint64_t changes) {
   return changes != UncountedFrame && changes == ShownFrame && PrimarySurface->IsLost() >= 0;
 }
 
-// The frame into the back buffer; false when it could not be locked.
-bool DrawFrame(const std::uint32_t* source) {
-  DDSURFACEDESC description;
-  description.dwSize = sizeof description;
-  if (BackBuffer->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) < 0) return false;
+// The frame into the locked back buffer, in its pixel format.
+void ConvertFrame(const std::uint32_t* source, const DDSURFACEDESC& description) {
   const std::uint32_t* sourceRow = source;
   auto* targetRow = static_cast<std::uint8_t*>(description.lpSurface);
   if (ScreenWidth != DisplayWidth || ScreenHeight != DisplayHeight) {
@@ -54,6 +51,15 @@ bool DrawFrame(const std::uint32_t* source) {
     sourceRow += DisplayWidth;
     targetRow += description.lPitch;
   }
+}
+
+// The frame into the back buffer; false when it could not be locked.
+bool DrawFrame(const std::uint32_t* source) {
+  DDSURFACEDESC description;
+  description.dwSize = sizeof description;
+  if (BackBuffer->Lock(nullptr, &description, DDLOCK_WAIT, nullptr) < 0) return false;
+  // Where the screen shows the frame's own memory in place, the back buffer is the frame already.
+  if (description.lpSurface != source) ConvertFrame(source, description);
   BackBuffer->Unlock(description.lpSurface);
   return true;
 }

@@ -8,6 +8,7 @@
 // success. The platform's Windows-shaped calls keep their own conventions, which each header
 // states (nonzero for success, a negative HRESULT for failure).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ bool GetScreenSize(int& width, int& height);
 constexpr int MaxFrameSide = 3840;
 constexpr int MaxFramePixels = 3840 * 2160;
 constexpr int MinFrameWidth = 320, MinFrameHeight = 240;
+
+// A frame of a show of one's own takes its memory from AllocateScreenFrame where it can: memory
+// of `bytes` that the screen shows as it is, shared with the window system, so that presenting
+// a frame needs no copy of it (the back buffer's lock gives this memory itself, where the
+// screen's pixel format is the frame's and its size too); page-aligned and zeroed. Null where
+// the platform has none (the frame then takes the heap's). FreeScreenFrame gives it back, and
+// says false for memory that is not from AllocateScreenFrame.
+void* AllocateScreenFrame(std::size_t bytes);
+bool FreeScreenFrame(void* memory);
 
 // Display set-up asks, when one of its steps failed, what the platform knows of why: the
 // reason of the latest failure of a window or surface call, or "" when there is none to tell.

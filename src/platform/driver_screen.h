@@ -2,6 +2,8 @@
 // surfaces (core/surfaces.cpp: the display object, the mode and the flipping chain). Defined by
 // sdl/, web/ and headless/.
 #pragma once
+#include <cstddef>
+
 #include "platform/driver.h"
 #include "platform/surface.h"
 
@@ -26,8 +28,13 @@ bool DriverShowSize(int& width, int& height);
 // `format`. DriverCloseScreen releases it.
 bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& format);
 void DriverCloseScreen();
+// AllocateScreenFrame: memory of `bytes` that the screen can show as it is, zeroed and
+// page-aligned, or null; one at a time. DriverFreeFrame gives it back; false for other memory.
+void* DriverAllocateFrame(std::size_t bytes);
+bool DriverFreeFrame(void* memory);
 // Lock: the memory of the buffer that the next present shows, `pitch` bytes a row, writable
-// until DriverUnlockScreen.
+// until DriverUnlockScreen: DriverAllocateFrame's memory itself where the screen shows it in
+// place at the size of the screen (the frame is then in the buffer already).
 bool DriverLockScreen(void*& pixels, int& pitch);
 void DriverUnlockScreen();
 // Flip: the buffer last unlocked becomes the visible picture, at the screen's next refresh.

@@ -88,6 +88,26 @@ xdotool key Escape
 expect_exit 0 "--window, Escape"
 [ ! -s "$work/show.err" ] || fail "--window: picshow said something"
 
+# A show of one's own is made at the screen's size, an odd one here, and the X server takes each
+# frame from the frame's own memory: the 640x480 pictures stand 1:1 in the middle (from column 1
+# and row 3), black around them to the last column and row, whichever picture shows. (The test
+# module's patterns are too short for whole fades, which picshow says.)
+start_virtual_screen 643x487
+own=$work/own
+mkdir -p "$own"
+cp "$work/show/data/sulvane.mo3" "$own/"
+cp "$work/show/data/$picture_file_1" "$own/a.jpg"
+cp "$work/show/data/$picture_file_2" "$own/b.jpg"
+start_show SDL_AUDIODRIVER=dummy -- "$own"
+in_place() { read -r first last middle outside1 outside2 outside3 <<<"$(colours_at 1 3 640 482 320 240 0 2 641 483 642 486)" &&
+  [ "$(level "$middle")" -ge 64 ] && near "$first" "$middle" && near "$last" "$middle" &&
+  near "$outside1" 000000 && near "$outside2" 000000 && near "$outside3" 000000; }
+wait_until "$deadline_s" in_place || fail "643x487: the picture is not where the frame has it"
+xdotool key Escape
+expect_exit 0 "643x487, Escape"
+[ "$(grep -vc "too short for a picture" "$work/show.err")" -eq 0 ] || fail "643x487: picshow said: $(cat "$work/show.err")"
+start_virtual_screen
+
 # No display reachable: exit code 1, with a short reason. An empty SDL_VIDEODRIVER names no driver.
 for video_driver in "" "SDL_VIDEODRIVER="; do
   start_show DISPLAY="$(free_display)" SDL_AUDIODRIVER=dummy $video_driver

@@ -324,6 +324,9 @@ bool GetScreenSize(int& width, int& height) {
   return DriverStartVideo() && DriverShowSize(width, height);
 }
 
+void* AllocateScreenFrame(std::size_t bytes) { return DriverAllocateFrame(bytes); }
+bool FreeScreenFrame(void* memory) { return DriverFreeFrame(memory); }
+
 void MarkScreenLost() {
   if (State().Primary) State().Lost = true;
 }

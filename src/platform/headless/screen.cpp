@@ -66,6 +66,10 @@ bool DriverOpenScreen(int width, int height, int backBuffers, DDPIXELFORMAT& for
 
 void DriverCloseScreen() { Headless().Screen = HeadlessScreen{}; }
 
+// The headless screen keeps frames of its own, which the capture and the tests read.
+void* DriverAllocateFrame(std::size_t) { return nullptr; }
+bool DriverFreeFrame(void*) { return false; }
+
 bool DriverLockScreen(void*& pixels, int& pitch) {
   HeadlessScreen& screen = Headless().Screen;
   pixels = screen.Buffers.back().data();

@@ -20,6 +20,13 @@ SDL_Renderer* CreateShowRenderer(SDL_Window* window);
 void StartInWindow();
 // picshow --size: the screen's size as a show of one's own sees it, and a window's as it opens.
 void ChooseScreenSize(int width, int height);
+// The frame's memory from DriverAllocateFrame where the X server can take it as it is onto
+// `window`, at width x height (an X window of 24 bits in 32-bit pixels of 0x00RRGGBB, on a server
+// that attaches the memory); else null. PutSharedFrame puts it on that window and returns once
+// the server has it. ForgetSharedFrameWindow, before the window goes, lets the server's hold go.
+void* SharedFrameFor(SDL_Window* window, int width, int height);
+void PutSharedFrame();
+void ForgetSharedFrameWindow();
 // The window was exposed, resized or refocused: the next flip presents the frame again, even when
 // nothing new was drawn. False when the frame is gone from the screen's memory with it.
 bool ShowWindowAgain();

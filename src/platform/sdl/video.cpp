@@ -1,7 +1,8 @@
 // The SDL driver's window and screen: a borderless window made desktop-full-screen (or, with
 // --window, a resizable window), the frame shown on it with the aspect kept: on the software
-// renderer drawn into the window's own memory (scaled by ScaleFrame where the sizes differ), else a
-// streaming texture that the renderer scales.
+// renderer taken by the X server from the frame's own memory (shared_frame.cpp), else drawn into
+// the window's own memory (scaled by ScaleFrame where the sizes differ), else a streaming texture
+// that the renderer scales.
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,9 +22,10 @@ int ChosenWidth = 0, ChosenHeight = 0;      // --size, 0 when not given
 
 bool InWindow = false;  // in a window rather than on the full screen: --window, or F11 since
 
-// How the frame last drawn reaches the screen: locked in the window's own memory at 1:1, in a
-// frame of the driver's own that is scaled into that memory, or in a texture for the renderer.
-enum class Route { Window, Scaled, Texture };
+// How the frame last drawn reaches the screen: the frame's own memory shared with the X server
+// at 1:1 (the lock gives it, with the frame in it), locked in the window's own memory at 1:1, in
+// a frame of the driver's own that is scaled into that memory, or in a texture for the renderer.
+enum class Route { Shared, Window, Scaled, Texture };
 
 struct Video {
   SDL_Window* Window = nullptr;
@@ -157,6 +159,20 @@ SDL_Surface* WindowMemory() {
   return surface;
 }
 
+bool WindowHasFrameSize() {
+  const Video& video = TheVideo;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(video.Window, &width, &height);
+  return width == video.Width && height == video.Height;
+}
+
+// The frame's own memory, where the software renderer's window takes it as it is at 1:1.
+void* SharedFrame() {
+  const Video& video = TheVideo;
+  if (!video.KeepsOutput || video.TextureFormat != SDL_PIXELFORMAT_RGB888 || !WindowHasFrameSize()) return nullptr;
+  return SharedFrameFor(video.Window, video.Width, video.Height);
+}
+
 Route RouteInto(const SDL_Surface* window) {
   Video& video = TheVideo;
   if (!window) return Route::Texture;
@@ -164,8 +180,16 @@ Route RouteInto(const SDL_Surface* window) {
   return window->format->BytesPerPixel == 4 ? Route::Scaled : Route::Texture;
 }
 
-bool LockFrame(void*& pixels, int& pitch) {
+// The buffer that the next present shows: the frame's own memory where `shared` allows it (the
+// lock of a frame about to be drawn), else one that the frame is drawn into.
+bool LockFrame(void*& pixels, int& pitch, bool shared) {
   Video& video = TheVideo;
+  if (void* frame = shared ? SharedFrame() : nullptr) {
+    video.Locked = Route::Shared;
+    pixels = frame;
+    pitch = video.Width * 4;
+    return true;
+  }
   SDL_Surface* window = WindowMemory();
   video.Locked = RouteInto(window);
   if (video.Locked == Route::Window) {
@@ -187,8 +211,8 @@ void UnlockFrame() {
   Video& video = TheVideo;
   video.FrameDrawn = true;
   video.Drawn = video.Locked;
-  if (video.Drawn == Route::Window) {
-    video.ClearedWidth = video.ClearedHeight = 0;  // the window's memory holds no black border now
+  if (video.Drawn == Route::Window || video.Drawn == Route::Shared) {
+    video.ClearedWidth = video.ClearedHeight = 0;  // the window holds no black border now
   } else if (video.Drawn == Route::Texture) {
     SDL_UnlockTexture(video.Texture);
   }
@@ -236,7 +260,9 @@ void Present() {
   Video& video = TheVideo;
   bool presents = video.FrameDrawn || video.WindowStale;
   video.FrameDrawn = video.WindowStale = false;
-  if (presents && video.Drawn == Route::Window) {
+  if (presents && video.Drawn == Route::Shared) {
+    PutSharedFrame();
+  } else if (presents && video.Drawn == Route::Window) {
     SDL_UpdateWindowSurface(video.Window);
   } else if (presents && video.Drawn == Route::Scaled) {
     PresentScaled(video);
@@ -258,7 +284,7 @@ void Present() {
 void PresentBlack() {
   void* pixels = nullptr;
   int pitch = 0;
-  if (!LockFrame(pixels, pitch)) return;
+  if (!LockFrame(pixels, pitch, false)) return;  // not the frame's own memory, which is the show's
   std::memset(pixels, 0, std::size_t(pitch) * std::size_t(TheVideo.Height));
   UnlockFrame();
   Present();
@@ -310,6 +336,7 @@ bool DriverOpenWindow(const char* title) {
 
 void DriverCloseWindow() {
   Video& video = TheVideo;
+  ForgetSharedFrameWindow();
   if (video.Texture) SDL_DestroyTexture(video.Texture);
   if (video.Renderer) SDL_DestroyRenderer(video.Renderer);
   if (video.Window) SDL_DestroyWindow(video.Window);
@@ -364,7 +391,7 @@ void DriverCloseScreen() {
 }
 
 bool DriverLockScreen(void*& pixels, int& pitch) {
-  return LockFrame(pixels, pitch) || SdlFail("the texture could not be locked");
+  return LockFrame(pixels, pitch, true) || SdlFail("the texture could not be locked");
 }
 
 void DriverUnlockScreen() { UnlockFrame(); }
@@ -375,7 +402,9 @@ void DriverWaitForRefresh() { Present(); }  // which presents only what the wind
 bool ShowWindowAgain() {
   Video& video = TheVideo;
   video.WindowStale = true;
-  // The window's own memory, which the frame went into, is renewed when its size changes.
+  // The frame's own memory shows at its size only; the window's own, which the frame went into,
+  // is renewed when its size changes.
+  if (video.Drawn == Route::Shared) return WindowHasFrameSize();
   if (video.Drawn != Route::Window) return true;
   SDL_Surface* surface = SDL_GetWindowSurface(video.Window);
   return surface && surface->w == video.Width && surface->h == video.Height;

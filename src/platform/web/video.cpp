@@ -94,6 +94,10 @@ bool DriverOpenScreen(int width, int height, int, DDPIXELFORMAT& format) {
 
 void DriverCloseScreen() { TheScreen.Back.clear(); }
 
+// The page takes each frame from the back buffer of its own.
+void* DriverAllocateFrame(std::size_t) { return nullptr; }
+bool DriverFreeFrame(void*) { return false; }
+
 bool DriverLockScreen(void*& pixels, int& pitch) {
   if (TheScreen.Back.empty()) return DriverFail("no screen is open");
   pixels = TheScreen.Back.data();

@@ -42,6 +42,10 @@ bool GetScreenSize(int& width, int& height) {
   return true;
 }
 
+// The system's surfaces are lent by DirectDraw for each lock: a frame takes the heap's memory.
+void* AllocateScreenFrame(std::size_t) { return nullptr; }
+bool FreeScreenFrame(void*) { return false; }
+
 const char* GetLastErrorText() {
   static std::string text;
   DWORD code = GetLastError();
