@@ -33,8 +33,8 @@ void DriverCloseScreen();
 void* DriverAllocateFrame(std::size_t bytes);
 bool DriverFreeFrame(void* memory);
 // Lock: the memory of the buffer that the next present shows, `pitch` bytes a row, writable
-// until DriverUnlockScreen: DriverAllocateFrame's memory itself where the screen shows it in
-// place at the size of the screen (the frame is then in the buffer already).
+// until DriverUnlockScreen: DriverAllocateFrame's memory itself where the screen takes the frame
+// from there, at the size of the screen (the frame is then in the buffer already).
 bool DriverLockScreen(void*& pixels, int& pitch);
 void DriverUnlockScreen();
 // Flip: the buffer last unlocked becomes the visible picture, at the screen's next refresh.

@@ -106,6 +106,19 @@ wait_until "$deadline_s" in_place || fail "643x487: the picture is not where the
 xdotool key Escape
 expect_exit 0 "643x487, Escape"
 [ "$(grep -vc "too short for a picture" "$work/show.err")" -eq 0 ] || fail "643x487: picshow said: $(cat "$work/show.err")"
+# In a window made at 400x300, then narrowed to 200x300, the frame is scaled from its own
+# memory: a 200x150 picture in the window's middle, black above and below it.
+start_show SDL_AUDIODRIVER=dummy -- --window --size 400x300 "$own"
+wait_until "$deadline_s" has_visible_window || fail "--size 400x300: no window"
+xdotool windowsize --sync "$(show_window)" 200 300
+scaled() {
+  eval "$(xdotool getwindowgeometry --shell "$(show_window)")"
+  read -r top middle bottom <<<"$(colours_at $((X + 100)) $((Y + 40)) $((X + 100)) $((Y + 150)) $((X + 100)) $((Y + 260)))" &&
+    [ "$(level "$middle")" -ge 64 ] && near "$top" 000000 && near "$bottom" 000000
+}
+wait_until "$deadline_s" scaled || fail "--size 400x300 narrowed: the picture is not scaled into the window's middle"
+xdotool key Escape
+expect_exit 0 "--size 400x300, Escape"
 start_virtual_screen
 
 # No display reachable: exit code 1, with a short reason. An empty SDL_VIDEODRIVER names no driver.

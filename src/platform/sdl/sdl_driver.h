@@ -25,6 +25,8 @@ void ChooseScreenSize(int width, int height);
 // that attaches the memory); else null. PutSharedFrame puts it on that window and returns once
 // the server has it. ForgetSharedFrameWindow, before the window goes, lets the server's hold go.
 void* SharedFrameFor(SDL_Window* window, int width, int height);
+// DriverAllocateFrame's memory where it holds a frame of width x height, wherever it is shown.
+void* FrameMemoryOfSize(int width, int height);
 void PutSharedFrame();
 void ForgetSharedFrameWindow();
 // The window was exposed, resized or refocused: the next flip presents the frame again, even when

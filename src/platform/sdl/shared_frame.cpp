@@ -112,9 +112,14 @@ bool DriverFreeFrame(void* memory) {
   return true;
 }
 
+void* FrameMemoryOfSize(int width, int height) {
+  const SharedFrame& frame = TheFrame;
+  return frame.Bytes == std::size_t(width) * std::size_t(height) * 4 ? frame.Memory : nullptr;
+}
+
 void* SharedFrameFor(SDL_Window* window, int width, int height) {
   SharedFrame& frame = TheFrame;
-  if (!frame.Memory || frame.Bytes != std::size_t(width) * std::size_t(height) * 4) return nullptr;
+  if (!FrameMemoryOfSize(width, height)) return nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;

@@ -24,7 +24,8 @@ bool InWindow = false;  // in a window rather than on the full screen: --window,
 
 // How the frame last drawn reaches the screen: the frame's own memory shared with the X server
 // at 1:1 (the lock gives it, with the frame in it), locked in the window's own memory at 1:1, in
-// a frame of the driver's own that is scaled into that memory, or in a texture for the renderer.
+// a frame that is scaled into that memory (the frame's own memory, else the driver's), or in a
+// texture for the renderer.
 enum class Route { Shared, Window, Scaled, Texture };
 
 struct Video {
@@ -38,7 +39,8 @@ struct Video {
   bool KeepsOutput = false;  // a software renderer: what it drew stays until drawn over
   int ClearedWidth = 0, ClearedHeight = 0;  // the output size last cleared whole
   Route Locked = Route::Texture, Drawn = Route::Texture;  // the frame locked now, and the one last unlocked
-  std::vector<std::uint32_t> Frame;         // the Scaled route's frame
+  std::vector<std::uint32_t> Frame;         // the Scaled route's frame, where the frame's own is not at hand
+  bool ScalesOwnFrame = false;              // the Scaled route scales the frame's own memory
   FrameScaler Scaler;
   // Presents only what is new: a frame drawn since the last present, or the last one again once
   // the window was exposed, resized or refocused.
@@ -196,8 +198,12 @@ bool LockFrame(void*& pixels, int& pitch, bool shared) {
     pixels = window->pixels;
     pitch = window->pitch;
   } else if (video.Locked == Route::Scaled) {
-    video.Frame.resize(std::size_t(video.Width) * std::size_t(video.Height));
-    pixels = video.Frame.data();
+    pixels = shared ? FrameMemoryOfSize(video.Width, video.Height) : nullptr;
+    video.ScalesOwnFrame = pixels != nullptr;
+    if (!pixels) {
+      video.Frame.resize(std::size_t(video.Width) * std::size_t(video.Height));
+      pixels = video.Frame.data();
+    }
     pitch = video.Width * 4;
   } else {
     // The texture is made when first needed: a show drawn into the window's memory never needs one.
@@ -232,11 +238,20 @@ SDL_Rect FittedPlace(int windowWidth, int windowHeight) {
   return place;
 }
 
+// What the Scaled route scales: the frame's own memory where the lock gave it, else the driver's
+// frame; null when neither holds one.
+const std::uint32_t* ScaledFrame(const Video& video) {
+  void* own = video.ScalesOwnFrame ? FrameMemoryOfSize(video.Width, video.Height) : nullptr;
+  if (own) return static_cast<const std::uint32_t*>(own);
+  return video.Frame.empty() ? nullptr : video.Frame.data();
+}
+
 // The Scaled route's frame into the window's memory, the black around it once for each size,
 // and only what changed to the screen.
 void PresentScaled(Video& video) {
   SDL_Surface* window = WindowMemory();  // of any size now, the frame's own too (scaled 1:1)
-  if (!window) return;
+  const std::uint32_t* frame = ScaledFrame(video);
+  if (!window || !frame) return;
   bool cleared = window->w == video.ClearedWidth && window->h == video.ClearedHeight;
   if (!cleared) {
     SDL_FillRect(window, nullptr, 0);
@@ -245,7 +260,7 @@ void PresentScaled(Video& video) {
   SDL_Rect place = FittedPlace(window->w, window->h);
   PrepareFrameScaler(video.Scaler, video.Width, video.Height, place.w, place.h);
   auto* corner = static_cast<std::uint8_t*>(window->pixels) + std::ptrdiff_t(place.y) * window->pitch + place.x * 4;
-  ScaleFrame(video.Scaler, video.Frame.data(), video.Width * 4, reinterpret_cast<std::uint32_t*>(corner),
+  ScaleFrame(video.Scaler, frame, video.Width * 4, reinterpret_cast<std::uint32_t*>(corner),
              window->pitch);
   if (cleared) {
     SDL_UpdateWindowSurfaceRects(video.Window, &place, 1);
