@@ -35,8 +35,13 @@ sink=t
 
 server_answers() { pactl info >/dev/null 2>&1; }
 
+# The null sink plays 50 ms ahead, as a sound card's buffer does (norewinds). By default it plays
+# two seconds ahead while no stream plays, and a stream that joins it rewinds it only by the
+# stream's own latency: any client's first buffers then wait until those two seconds have passed
+# (measured: a stream's first 0.28 s took until 2.2 s after the server's start), and so did the
+# music after every restart, whatever picshow does.
 start_server() {
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n -L "module-null-sink sink_name=$sink rate=44100" \
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n -L "module-null-sink sink_name=$sink rate=44100 norewinds=1" \
     -L module-native-protocol-unix 2>>"$work/pulseaudio.log" &
   server_pid=$!
   wait_until "$deadline_s" server_answers || fail "the sound server did not start: $(cat "$work/pulseaudio.log")"

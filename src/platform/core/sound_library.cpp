@@ -34,7 +34,8 @@ constexpr std::uint64_t StandInRowMicroseconds = 60000;
 // An output that has not called back for this long has stopped (one callback plays 50 ms or less).
 constexpr double StallSeconds = 0.25;
 // An output's first call for music may take longer: a sound server may first play out what it
-// holds (PulseAudio's null sink took up to 1.2 s to ask a new stream for more).
+// holds (PulseAudio's null sink, while no stream plays, plays up to two seconds ahead, and asks a
+// stream that joins it for more only once they have passed).
 constexpr double StartSeconds = 2.0;
 // Start-up waits this long for an output that does not answer, then goes on silently.
 constexpr std::uint32_t OpenWaitMs = 1000;
