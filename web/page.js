@@ -1,7 +1,8 @@
 // The page around the show: the start prompt, the canvas fitted to the space above the dock (the
 // messages, the buttons that open files and, on a touch screen, the show's keys), full screen,
-// keys, touch, the audio worklet, and the show's files: those served beside the page
-// (data/files.txt lists them), or those the person drops on the page or opens with its buttons.
+// keys, clicks and touch on the picture, the audio worklet, and the show's files: those served
+// beside the page (data/files.txt lists them), or those the person drops on the page or opens
+// with its buttons.
 // Their files are read in the browser and never leave it. What the page and the show agree on (the
 // events' numbers, the show's keys) comes from page-contract.js, which the build writes.
 //
@@ -243,7 +244,8 @@
       mayPlay: new Promise((resolve) => { allowPlay = resolve; }),
       audio: null,
       say(line) { if (!page.closing) say(line); },
-      push(type, code) { events.push({ type: pageContract.events[type], code }); },
+      // An event for the show, as page-contract.js numbers it: a key's { code }, a press's { x, y }.
+      push(type, detail = {}) { events.push({ type: pageContract.events[type], ...detail }); },
       play(allowed) { allowPlay(allowed); },
       // Ends the show, before it plays or while it does; its end starts the next one.
       close() {
@@ -356,10 +358,12 @@
     if (showKey) pressKey(event.type === 'keyup' ? 'up' : event.repeat ? 'repeat' : 'down', event.code);
   }
 
-  // A show key reaches the running show; pressed while it loads, it is forgotten.
-  function pressKey(type, code) {
-    if (current && picshow.phase === 'running') current.push(type, code);
+  // A show key or a press on the picture reaches the running show; made while it loads, it is
+  // forgotten.
+  function toShow(type, detail) {
+    if (current && picshow.phase === 'running') current.push(type, detail);
   }
+  const pressKey = (type, code) => toShow(type, { code });
 
   addEventListener('keydown', onKey);
   addEventListener('keyup', onKey);
@@ -430,17 +434,30 @@
     for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(end, release);
   }
 
-  // A swipe up or down on the picture moves the menu's marker as Up or Down does.
+  // A click of the main button or a tap that stays in place is a press at its point in the
+  // canvas's pixels (the show takes it only on the picture): on a menu entry it opens that
+  // entry. A swipe up or down on the picture moves the menu's marker as Up or Down does. The click
+  // that starts the show comes before the show runs, and is not passed on; of a double click (full
+  // screen) on the menu or a picture, the second click comes while the picture fades, and the show
+  // forgets it.
   const swipeMinimum = 30;  // CSS pixels
-  let swipeStart = null;
+  const tapReach = 10;      // CSS pixels that a tap or click may move and stay one
+  let pointerStart = null;
   stage.addEventListener('pointerdown', (event) => {
-    if (event.pointerType === 'touch') swipeStart = { x: event.clientX, y: event.clientY };
+    pointerStart = event.isPrimary && event.button === 0 ? { x: event.clientX, y: event.clientY } : null;
   });
   stage.addEventListener('pointerup', (event) => {
-    if (!swipeStart || event.pointerType !== 'touch') return;
-    const dx = event.clientX - swipeStart.x, dy = event.clientY - swipeStart.y;
-    swipeStart = null;
-    if (Math.abs(dy) < swipeMinimum || Math.abs(dy) < 2 * Math.abs(dx)) return;
+    if (!pointerStart || !event.isPrimary) return;
+    const dx = event.clientX - pointerStart.x, dy = event.clientY - pointerStart.y;
+    pointerStart = null;
+    if (Math.hypot(dx, dy) <= tapReach) {
+      const place = canvas.getBoundingClientRect();
+      if (!place.width || !place.height) return;
+      const x = Math.floor((event.clientX - place.left) * canvas.width / place.width);
+      const y = Math.floor((event.clientY - place.top) * canvas.height / place.height);
+      return toShow('press', { x, y });
+    }
+    if (event.pointerType !== 'touch' || Math.abs(dy) < swipeMinimum || Math.abs(dy) < 2 * Math.abs(dx)) return;
     const code = dy < 0 ? 'ArrowUp' : 'ArrowDown';
     pressKey('down', code);
     pressKey('up', code);

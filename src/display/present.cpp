@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "platform/additions.h"
 
 namespace {
 
@@ -15,11 +16,15 @@ void DispatchWindowMessages() {
   }
 }
 
+// The frame's place on the screen: its top-left corner, centred on a screen larger than it.
+int FrameLeft() { return (ScreenWidth - DisplayWidth) / 2; }
+int FrameTop() { return (ScreenHeight - DisplayHeight) / 2; }
+
 // On a screen larger than the frame: black around the frame's place in the centre, on every
 // frame, since the buffers of the flipping chain take turns. Returns the frame's top-left byte.
 std::uint8_t* CentreFrame(std::uint8_t* surface, std::ptrdiff_t pitch) {
-  int top = (ScreenHeight - DisplayHeight) / 2;
-  std::size_t left = std::size_t((ScreenWidth - DisplayWidth) / 2 * ScreenPixelBytes);
+  int top = FrameTop();
+  std::size_t left = std::size_t(FrameLeft() * ScreenPixelBytes);
   std::size_t frameBytes = std::size_t(DisplayWidth * ScreenPixelBytes);
   std::size_t rowBytes = std::size_t(ScreenWidth * ScreenPixelBytes);
   for (int row = 0; row < ScreenHeight; ++row) {
@@ -84,4 +89,13 @@ int PresentFrame(const std::uint32_t* source, std::uint64_t changes) {
   }
   Sleep(0);
   return 1;
+}
+
+bool FramePointerPress(int& x, int& y) {
+  int screenX = 0, screenY = 0;
+  if (!GetPointerPress(screenX, screenY)) return false;
+  screenX -= FrameLeft(), screenY -= FrameTop();
+  if (screenX < 0 || screenY < 0 || screenX >= DisplayWidth || screenY >= DisplayHeight) return false;
+  x = screenX, y = screenY;
+  return true;
 }

@@ -12,3 +12,8 @@ constexpr std::uint64_t UncountedFrame = 0;
 // call waits for the screen's refresh instead, which keeps the pace. Returns 0 when the back
 // buffer could not be locked, else 1.
 int PresentFrame(const std::uint32_t* source, std::uint64_t changes = UncountedFrame);
+
+// The menu asks once per frame where on the frame the pointer was pressed since it last asked
+// (GetPointerPress): the screen's point taken into the frame's place on it. False for no press,
+// and for one beside the frame.
+bool FramePointerPress(int& x, int& y);

@@ -22,6 +22,14 @@ constexpr std::uint16_t KeyIsDown = 0x8000;
 constexpr std::uint16_t KeyWasPressed = 0x0001;
 constexpr std::uint16_t KeyRepeated = 0x0002;
 
+// The menu asks, once per frame, where the pointer was pressed since the previous question: a
+// click of its main button or a tap, taken when it is let go, while the show has the focus. True
+// with the latest such point in the pixels of the display mode, the surface that the show draws
+// into (a driver that shows that surface scaled and framed in black maps the point through its
+// scaling; a point beyond the surface lies outside 0 to width - 1, 0 to height - 1); false when
+// there was none.
+bool GetPointerPress(int& x, int& y);
+
 // The timeline asks, when the order changes, how many rows the pattern at `order` of `music`
 // has, to place its cues; 0 when there is no such order. Without a module (handle 0) the
 // answer is the silent stand-in's, whose orders have 128 rows.

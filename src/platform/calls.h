@@ -13,8 +13,9 @@
   CALL(LoadLibraryA) CALL(GetProcAddress) CALL(FreeLibrary) CALL(ExitProcess)              \
   CALL(RegisterClassA) CALL(CreateWindowExA) CALL(DefWindowProcA) CALL(SetCursor)          \
   CALL(DestroyWindow) CALL(PeekMessageA) CALL(TranslateMessage) CALL(DispatchMessageA)     \
-  CALL(Sleep) CALL(GetAsyncKeyState) CALL(GetTickCount) CALL(GetForegroundWindow)          \
-  CALL(GetLastErrorText) CALL(DirectDrawCreate) CALL(SetCooperativeLevel)                  \
+  CALL(Sleep) CALL(GetAsyncKeyState) CALL(GetPointerPress) CALL(GetTickCount)             \
+  CALL(GetForegroundWindow) CALL(GetLastErrorText) CALL(DirectDrawCreate)                  \
+  CALL(SetCooperativeLevel)                                                                \
   CALL(SetDisplayMode) CALL(GetDisplayMode) CALL(CreateSurface) CALL(RestoreDisplayMode)   \
   CALL(ReleaseDisplay) CALL(Restore) CALL(Lock) CALL(Unlock) CALL(Flip) CALL(IsLost)       \
   CALL(WaitForVerticalBlank) CALL(GetAttachedSurface) CALL(GetPixelFormat)                 \

@@ -13,6 +13,7 @@ enum class DriverEventType {
   FocusLost,       // another window became active, or the show window was minimised
   CloseRequested,  // the user or the system asked the show to close
   PointerMoved,    // the pointer moved over the show window
+  PointerPressed,  // a click of the pointer's main button, or a tap, let go at (X, Y)
   ScreenLost,      // the screen's memory is gone until it is restored
 };
 
@@ -20,6 +21,7 @@ struct DriverEvent {
   DriverEventType Type;
   int VirtualKey = 0;  // a VK_ code of window.h, for KeyDown and KeyUp
   bool Repeat = false;
+  int X = 0, Y = 0;  // for PointerPressed: the point in the display mode's pixels (additions.h)
 };
 
 // PeekMessageA and GetAsyncKeyState take the pending events first: false when there is none.

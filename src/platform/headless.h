@@ -109,6 +109,8 @@ int HeadlessRun(const std::function<int()>& entry);
 void HeadlessPressKey(int virtualKey);
 void HeadlessKeyDown(int virtualKey);
 void HeadlessKeyUp(int virtualKey);
+// A click or tap let go at (x, y) of the screen, in the display mode's pixels.
+void HeadlessPointerPress(int x, int y);
 // The show window gains or loses the focus, as when the user switches windows.
 void HeadlessFocus(bool focused);
 // Posts a message to the show window, or to the thread when `toThread` is set.

@@ -1,6 +1,7 @@
 #include "show/menu.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "display/present.h"
 #include "show/keys.h"
@@ -9,8 +10,21 @@
 
 namespace {
 
+// A press of the pointer since the last question, and where on the frame.
+struct FramePoint {
+  int X = 0, Y = 0;
+};
+std::optional<FramePoint> PointerPress() {
+  FramePoint point;
+  if (!FramePointerPress(point.X, point.Y)) return std::nullopt;
+  return point;
+}
+void ForgetPointerPress() { PointerPress(); }
+
 // Fades `leaving` to black over one second of frames presented here; then `arriving`
-// starts its fade-in, which the frame loop shows from the next frame on.
+// starts its fade-in, which the frame loop shows from the next frame on. A press of the pointer
+// made meanwhile is forgotten, so that a double click or tap (full screen on the web page) opens
+// or leaves a picture once.
 void Transition(Picture& leaving, Picture& arriving) {
   TransitionStart = ShowTime;
   leaving.FadeOut();
@@ -19,6 +33,7 @@ void Transition(Picture& leaving, Picture& arriving) {
     leaving.Render();
     PresentFrame(FrameBuffer, FrameBufferChanges);
   }
+  ForgetPointerPress();
   arriving.FadeIn();
 }
 
@@ -52,6 +67,16 @@ void MoveSelection() {
   CurrentIndex = std::clamp(CurrentIndex, Show.FirstMenuEntry, Show.LastMenuEntry);
 }
 
+// A press on an entry of the page shown marks it and opens it, as Up, Down and Enter would.
+bool EntryPressed() {
+  std::optional<FramePoint> press = PointerPress();
+  if (!press) return false;
+  std::int32_t entry = MenuEntryAt(press->X, press->Y);
+  if (entry == NoMenuEntry) return false;
+  CurrentIndex = entry;
+  return true;
+}
+
 void MenuFrame() {
   Picture& menu = Shown(MenuPicture);
   int page = MenuPageOf(CurrentIndex);
@@ -66,8 +91,9 @@ void MenuFrame() {
     DrawMarker(marker.Row, marker.Column);
     MenuDrawn = {FrameBufferChanges, page, marker};
   }
+  bool pressed = EntryPressed();  // on the page shown, before a key may turn it
   MoveSelection();
-  if (!KeyPressed(VK_RETURN)) return;
+  if (!KeyPressed(VK_RETURN) && !pressed) return;
   Viewing = 1;
   if (Show.DecodesNearTurn) ChosenPicture().Prepare();  // decoded while the menu fades out
   Transition(menu, ChosenPicture());
@@ -76,7 +102,10 @@ void MenuFrame() {
 void ViewerFrame() {
   Picture& chosen = ChosenPicture();
   chosen.Render();
-  if (!KeyPressed(VK_RETURN)) return;
+  // A press anywhere on the picture leads back to the menu, as Enter does: where the picture
+  // came from, and what a tap on a phone's picture is expected to do.
+  bool pressed = PointerPress().has_value();
+  if (!KeyPressed(VK_RETURN) && !pressed) return;
   Viewing = 0;
   Transition(chosen, Shown(MenuPicture));
   if (Show.DecodesNearTurn) chosen.Release();
@@ -93,7 +122,22 @@ MarkerPoint MarkerPointOf(std::int32_t entry) {
           menu.FirstColumn + menu.ColumnStep * (onPage / menu.EntriesPerColumn)};
 }
 
+std::int32_t MenuEntryAt(int x, int y) {
+  const MenuLayout& menu = Show.Menu;
+  // Each entry holds the rows of its step, its marker's row in the middle, across its column:
+  // the columns lie ColumnStep apart from the frame's left edge (one column: the whole width).
+  int top = menu.FirstRow - menu.RowStep / 2;
+  if (y < top) return NoMenuEntry;
+  int row = (y - top) / menu.RowStep;
+  int column = menu.ColumnStep > 0 ? std::min(x / menu.ColumnStep, menu.ColumnsPerPage - 1) : 0;
+  if (row >= menu.EntriesPerColumn) return NoMenuEntry;
+  std::int32_t entry =
+      Show.FirstMenuEntry + MenuPageOf(CurrentIndex) * EntriesPerPage() + column * menu.EntriesPerColumn + row;
+  return entry <= Show.LastMenuEntry ? entry : NoMenuEntry;
+}
+
 void ForgetMenuPresses() {
+  ForgetPointerPress();
   ForgetPresses({VK_RETURN, VK_UP, VK_DOWN});
   if (HasColumns()) ForgetPresses({VK_LEFT, VK_RIGHT});
   if (HasPages()) ForgetPresses({VK_PRIOR, VK_NEXT});

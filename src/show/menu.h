@@ -9,8 +9,9 @@ extern std::uint32_t MenuFadeStarted;  // set by the first menu frame
 extern std::uint32_t TransitionStart;  // ShowTime at which the running transition began
 
 // Called by the frame loop once per frame once the menu has taken over, before the frame
-// is presented; composes the menu's or the viewer's frame, and on Enter runs a one-second
-// fade to black that presents frames of its own.
+// is presented; composes the menu's or the viewer's frame, and on Enter (or a press of the
+// pointer on an entry, or on the chosen picture) runs a one-second fade to black that presents
+// frames of its own.
 void MenuStep();
 // Writes the marker square around (row, column) into the FrameBuffer, unclipped.
 void DrawMarker(int row, int column);
@@ -28,5 +29,9 @@ struct MenuDrawing {
 };
 extern MenuDrawing MenuDrawn;
 int MenuPageOf(std::int32_t entry);
-// The hand-over to the menu forgets the presses of the keys that the menu reads.
+// The entry of the menu's page shown that a press at (x, y) of the frame opens; NoMenuEntry
+// where there is none.
+constexpr std::int32_t NoMenuEntry = -1;
+std::int32_t MenuEntryAt(int x, int y);
+// The hand-over to the menu forgets the presses of the keys and the pointer that the menu reads.
 void ForgetMenuPresses();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End to end: the show from the title through the menu and the viewer, keys, focus, sound or
-# none, the ways it ends, and a missing display.
+# End to end: the show from the title through the menu and the viewer, keys, a click, focus,
+# sound or none, the ways it ends, and a missing display.
 # Usage: picshow_e2e.sh PICSHOW KIT
 set -euo pipefail
 
@@ -67,8 +67,8 @@ expect_exit 0 "SIGTERM"
 help=$(DISPLAY= "$picshow" --help) || fail "--help: exit code $?"
 [[ "$help" == "usage: picshow "* ]] || fail "--help printed: $help"
 
-# --window: a window of 640x480 whose picture keeps its aspect when the window is resized;
-# F11 makes it full screen.
+# --window: a window of 640x480 whose picture keeps its aspect when the window is resized, where
+# a click opens the menu's entry under it; F11 makes it full screen.
 start_show SDL_AUDIODRIVER=dummy -- --window
 wait_until "$deadline_s" centre_is "$title" || fail "--window: the title did not show"
 eval "$(xdotool getwindowgeometry --shell "$(show_window)")"
@@ -79,7 +79,14 @@ xdotool windowsize --sync "$(show_window)" 320 480
 letterboxed() { read -r top middle right <<<"$(colours_at 160 40 160 240 480 240)" &&
   near "$top" 000000 && ! near "$middle" 000000 && near "$right" 000000; }
 wait_until "$deadline_s" letterboxed || fail "--window: a narrow window does not show the picture letterboxed"
+# A click on the menu's entry 4 in that window, where the frame shows at half its size from row
+# 120: picture 4 opens.
 focus_show
+xdotool key space
+middle_is() { near "$(colours_at 160 240)" "$1"; }
+wait_until "$deadline_s" middle_is "$menu" || fail "--window: Space did not open the menu"
+xdotool mousemove --window "$(show_window)" 200 $((120 + marker_row_4 / 2)) click 1
+wait_until "$deadline_s" middle_is "$picture_4" || fail "--window: a click on entry 4 of the scaled menu did not open picture 4"
 xdotool key F11
 full_screen() { read -r top right middle <<<"$(colours_at 320 40 600 240 320 240)" &&
   ! near "$middle" 000000 && near "$top" "$middle" && near "$right" "$middle"; }

@@ -140,10 +140,11 @@ picshow=$built
 unset show_folder
 
 # A screen larger than the frame, without its mode: full screen all the same, the frame centred
-# on black. A window destroyed by another program ends the show as a close request does. Without
-# a window manager the keyboard follows the pointer, which rests on the show, and the show is
-# given no focus of its own: where it has that focus, Wine itself ends the process when the
-# window is destroyed (an X error, exit code 1), as it takes the lost focus first.
+# on black, where a click finds its place in the frame. A window destroyed by another program
+# ends the show as a close request does. Without a window manager the keyboard follows the
+# pointer, which rests on the show, and the show is given no focus of its own: where it has that
+# focus, Wine itself ends the process when the window is destroyed (an X error, exit code 1), as
+# it takes the lost focus first.
 use_screen 1280x1024
 focus_show() { :; }
 start_show
@@ -151,6 +152,11 @@ expect_title_then_menu
 read -r corner edge <<<"$(colours_at 0 0 $((frame_left - 1)) $((frame_top + 240)))"
 near "$corner" 000000 && near "$edge" 000000 || fail "the screen around the frame is not black ($corner, $edge)"
 expect_exact_keys 2
+# Clicks at the screen's points of the centred frame: one on the picture leads back to the menu,
+# one on entry 5 opens picture 5.
+xdotool mousemove $((frame_left + 320)) $((frame_top + 240)) click 1
+wait_until "$deadline_s" menu_with_marker_at 12 || fail "a click on the picture did not lead back to the menu ($(marker_entry))"
+expect_enter_through_black "$picture_5" xdotool mousemove $((frame_left + 400)) $((frame_top + marker_row_5)) click 1
 xdotool windowclose "$(show_window)"
 expect_exit 0 "the window destroyed by another program"
 

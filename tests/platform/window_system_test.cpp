@@ -128,6 +128,24 @@ TEST_F(WindowSystem, KeysCountOnlyWithTheFocusAndPressesAreNotReplayedWhenItCome
   EXPECT_EQ(KeyState(VK_UP), 0) << "its release went elsewhere";
 }
 
+TEST_F(WindowSystem, APointerPressIsTheLatestSinceAskedAndCountsOnlyWithTheFocus) {
+  OpenWindow();
+  int x = -1, y = -1;
+  HeadlessPointerPress(1, 2);
+  EXPECT_FALSE(GetPointerPress(x, y)) << "no focus yet";
+  HeadlessFocus(true);
+  HeadlessPointerPress(3, 4);
+  HeadlessPointerPress(-5, 6);
+  ASSERT_TRUE(GetPointerPress(x, y));
+  EXPECT_EQ(x, -5);
+  EXPECT_EQ(y, 6);
+  EXPECT_FALSE(GetPointerPress(x, y)) << "the question took it";
+  HeadlessPointerPress(7, 8);
+  HeadlessFocus(false);
+  HeadlessFocus(true);
+  EXPECT_FALSE(GetPointerPress(x, y)) << "made before the focus went";
+}
+
 // An inactive show waits for an event rather than waking a thousand times a second; the
 // headless driver has no events to wait for, so its clock moves the whole wait.
 TEST_F(WindowSystem, SleepWhileTheWindowIsInactiveWaitsUpToASixteenthOfASecond) {

@@ -350,4 +350,63 @@ TEST(Menu, AWholeShowIntoTheMenuAPictureAndBack) {
   }
 }
 
+// ---- presses of the pointer (a click or a tap) ----
+
+std::function<void()> PressAt(int x, int y) {
+  return [x, y] { HeadlessPointerPress(x, y); };
+}
+
+// Entry i holds the rows of its step around its marker's row 24 i + 20, from 24 i + 8 to
+// 24 i + 31, across the whole frame.
+TEST(MenuPress, FindsTheDefaultMenusEntryByItsRows) {
+  RunMenu(2, {});
+  for (std::int32_t entry = FirstMenuEntry; entry <= LastMenuEntry; ++entry) {
+    for (int y : {MarkerRow(entry) - 12, MarkerRow(entry), MarkerRow(entry) + 11}) {
+      for (int x : {0, MarkerColumn, 400, 639}) EXPECT_EQ(MenuEntryAt(x, y), entry) << x << "," << y;
+    }
+  }
+  struct {
+    int y;
+    std::int32_t entry;
+  } edges[] = {{0, NoMenuEntry}, {55, NoMenuEntry}, {56, 2}, {79, 2}, {80, 3}, {319, 12}, {320, NoMenuEntry},
+               {479, NoMenuEntry}};
+  for (const auto& edge : edges) EXPECT_EQ(MenuEntryAt(MarkerColumn, edge.y), edge.entry) << "row " << edge.y;
+}
+
+// A press acts where it was made: on an entry of the menu it opens that entry, on the chosen
+// picture it leads back to the menu; elsewhere, during a fade, or in the show before the menu,
+// it does nothing. The screen may be larger than the frame, which then lies in its middle.
+TEST(MenuPress, OpensAnEntryOrLeadsBackWhereItIsMade) {
+  const int viewer = 2 + Arrived;  // the first viewer frame after a press that the first menu frame took
+  struct Case {
+    const char* name;
+    std::map<int, std::function<void()>> script;
+    std::uint32_t viewing;
+    std::int32_t entry;  // CurrentIndex at the end
+    HeadlessConfig config = {.Positions = {PackedPosition(13, 0)}};
+  } cases[] = {
+      {"on entry 6", {{0, PressAt(300, MarkerRow(6))}}, 1, 6},
+      {"on entry 12's last row, at the frame's edge", {{0, PressAt(639, MarkerRow(12) + 11)}}, 1, 12},
+      {"above the entries", {{0, PressAt(300, 20)}}, 0, 2},
+      {"below them", {{0, PressAt(300, 400)}}, 0, 2},
+      {"on the chosen picture", {{0, PressAt(300, MarkerRow(6))}, {viewer + 5, PressAt(5, 470)}}, 0, 6},
+      {"again while the menu fades out (a double click)",
+       {{0, PressAt(300, MarkerRow(6))}, {20, PressAt(300, MarkerRow(6))}}, 1, 6},
+      {"in the show, which then hands over",
+       {{2, [] { HeadlessPointerPress(300, MarkerRow(6)), HeadlessPressKey(VK_SPACE); }}}, 0, 2,
+       {.Positions = {PackedPosition(7, 10)}}},
+      {"on entry 6 of a frame amid a larger screen", {{0, PressAt(80 + 300, 60 + MarkerRow(6))}}, 1, 6,
+       {.ScreenWidth = 800, .ScreenHeight = 600, .SwitchesModes = false, .Positions = {PackedPosition(13, 0)}}},
+      {"on the black beside that frame", {{0, PressAt(40, 60 + MarkerRow(6))}}, 0, 2,
+       {.ScreenWidth = 800, .ScreenHeight = 600, .SwitchesModes = false, .Positions = {PackedPosition(13, 0)}}},
+      {"on the black past its right edge", {{0, PressAt(80 + 640, 60 + MarkerRow(6))}}, 0, 2,
+       {.ScreenWidth = 800, .ScreenHeight = 600, .SwitchesModes = false, .Positions = {PackedPosition(13, 0)}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Seen> seen = RunMenu(viewer + 2 * Arrived, c.script, c.config);
+    EXPECT_EQ(seen.back().viewing, c.viewing) << c.name;
+    EXPECT_EQ(seen.back().index, c.entry) << c.name;
+  }
+}
+
 }  // namespace

@@ -213,6 +213,38 @@ TEST_F(OwnShow, TheMenuScalesWithTheFrame) {
   EXPECT_EQ(point.Column - left, 7);
 }
 
+// At 1920x1080 the made menu's rows are 54 pixels apart from row 144 (each entry holds 27 rows
+// before its marker's and 26 after), and its two columns of sixteen split the frame's width: a
+// press finds the entry of the page shown (forty photos: 1 to 32, then 33 to 40), and opens it.
+TEST_F(OwnShow, APressFindsTheEntryOfTheScaledMenusPageShown) {
+  ResetAll({.ScreenWidth = 1920, .ScreenHeight = 1080, .Positions = {PackedPosition(0, 0)},
+            .OnFlip = [](const HeadlessFrame& frame) {
+              if (frame.Index == 0) HeadlessPressKey(VK_SPACE);
+              if (frame.Index == 2) HeadlessPointerPress(960 + 300, 144 + 54 * 3);
+              if (frame.Index == 80) HeadlessStop();
+            }});
+  RunProgram();
+  EXPECT_EQ(Viewing, 1u);
+  EXPECT_EQ(CurrentIndex, 20);
+  struct {
+    int x, y;
+    std::int32_t onPage1, onPage2;
+  } cases[] = {{0, 144, 1, 33},
+               {1919, 117, 17, NoMenuEntry},
+               {959, 144 + 54 * 15 + 26, 16, NoMenuEntry},
+               {960, 144 + 54 * 15 + 26, 32, NoMenuEntry},
+               {500, 144 + 54 * 7 + 26, 8, 40},
+               {500, 144 + 54 * 8 - 27, 9, NoMenuEntry},
+               {500, 116, NoMenuEntry, NoMenuEntry},
+               {500, 144 + 54 * 16 - 27, NoMenuEntry, NoMenuEntry}};
+  for (const auto& c : cases) {
+    CurrentIndex = 1;
+    EXPECT_EQ(MenuEntryAt(c.x, c.y), c.onPage1) << c.x << "," << c.y;
+    CurrentIndex = 33;
+    EXPECT_EQ(MenuEntryAt(c.x, c.y), c.onPage2) << c.x << "," << c.y << " on page 2";
+  }
+}
+
 // The same show on a 640x480 and a 1920x1080 screen: every frame shows the same picture at the
 // same level, and the marker on the same entry.
 TEST_F(OwnShow, FadesAndTheMenuAreFrameExactAtAnySize) {

@@ -1,13 +1,15 @@
 // The web build of picshow in headless Chromium, on the end-to-end test's data: the start
 // prompt, the title fading in, the music running and moving the show on, the menu and its
-// marker, a chosen picture through black, full screen, Escape and a start again after the end;
-// folders dropped on the page (two of them within 20 ms, two in one moment, one with a picture
-// over the show's limit); a folder of 40 PNG photos and a module, made at the canvas's size in
-// device pixels, whose made menu reaches its last entry; and a phone: the show's keys as
-// buttons under the picture and a show of one's own photos opened with the page's button. Fades
-// are judged from the centre colour of every frame drawn (frame_log.mjs); still pictures and the
-// marker from the canvas's pixels, exact where the desktop test is. Nothing is decided by a fixed
-// sleep: every check waits for its condition up to a generous deadline.
+// marker, a chosen picture through black, clicks that lead back to the menu and open an entry,
+// full screen, Escape and a start again after the end; folders dropped on the page (two of them
+// within 20 ms, two in one moment, one with a picture over the show's limit); a folder of 40 PNG
+// photos and a module, made at the canvas's size in device pixels, whose made menu reaches its
+// last entry; and a phone: the show's keys as buttons under the picture, a show of one's own
+// photos opened with the page's button, and taps on the picture that lead back to the menu and
+// open an entry. Fades are judged from the centre colour of every frame drawn (frame_log.mjs);
+// still pictures and the marker from the canvas's pixels, exact where the desktop test is.
+// Nothing is decided by a fixed sleep: every check waits for its condition up to a generous
+// deadline.
 // Usage: node picshow_web.mjs CHROMIUM PAGE_FOLDER DATA_FOLDER, with the kit's values in the
 // environment.
 import { cp, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -66,6 +68,40 @@ const canvasColours = (page, points) => page.evaluate((points) => {
     return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
   });
 }, points);
+
+// The point of the page where the canvas shows its pixel [x, y], however the page scales it.
+const pageAt = (page, [x, y]) => page.$eval('#screen', (canvas, x, y) => {
+  const place = canvas.getBoundingClientRect();
+  return { x: place.left + (x + 0.5) * place.width / canvas.width, y: place.top + (y + 0.5) * place.height / canvas.height };
+}, x, y);
+
+// Keeps what the canvas shows, for changesSinceKept.
+const keepCanvas = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  window.keptCanvas = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+});
+// Where the canvas differs from what was kept: the middle row of each run of rows that differ,
+// top to bottom, and the middle column of all that differs.
+const changesSinceKept = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const runs = [];
+  let columns = 0, count = 0;
+  for (let y = 0; y < canvas.height; y++) {
+    let differs = false;
+    for (let x = 0; x < canvas.width; x++) {
+      const at = 4 * (y * canvas.width + x);
+      if (pixels[at] === window.keptCanvas[at] && pixels[at + 1] === window.keptCanvas[at + 1] && pixels[at + 2] === window.keptCanvas[at + 2]) continue;
+      differs = true;
+      columns += x;
+      count++;
+    }
+    if (!differs) continue;
+    if (runs.length && runs.at(-1).to === y - 1) runs.at(-1).to = y;
+    else runs.push({ from: y, to: y });
+  }
+  return { rows: runs.map((run) => (run.from + run.to) / 2), column: count ? columns / count : null };
+});
 
 // The box of an element of the page, or null when it is not shown.
 const box = (page, selector) => page.$eval(selector, (element) => {
@@ -161,6 +197,20 @@ async function checkShow(browser, url) {
   const transition = (await frameLog(page)).slice(beforeEnter);
   const darkest = Math.min(...transition.slice(0, transition.findIndex((colour) => near(colour, third))).map(level));
   if (!(darkest < 24)) throw new Error(`the chosen picture came without a fade through black (darkest level ${darkest})`);
+
+  // A click on the picture leads back to the menu; one on entry 4, in the picture scaled to the
+  // page, opens picture 4.
+  const shown = (colour, from) => async () => (await frameLog(page)).slice(from).some((seen) => near(seen, colour));
+  await displayFrames(page, 2);
+  const beforeClick = await frameCount(page);
+  const centre = await pageAt(page, [320, 240]);
+  await page.mouse.click(centre.x, centre.y);
+  await waitFor('a click on the chosen picture did not lead back to the menu', () => menuWithMarkerAt(page, 3));
+  if (!(await frameLog(page)).slice(beforeClick).some((colour) => level(colour) < 24)) throw new Error('the menu came back without a fade through black');
+  const beforeEntry = await frameCount(page);
+  const entry = await pageAt(page, [number('marker_column') + 150, number('marker_row_4')]);
+  await page.mouse.click(entry.x, entry.y);
+  await waitFor('a click on entry 4 did not open picture 4', shown(fifth, beforeEntry));
 
   const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
   await page.keyboard.press('KeyF');
@@ -377,7 +427,7 @@ async function checkOwnFolder(browser, url) {
 
 // A phone without WebAssembly's SIMD: the page runs the build without it; the show's keys are
 // buttons below the picture; photos and a module opened with the page's button make a show of
-// their own, whose menu the buttons steer.
+// their own, whose menu the buttons and taps on its entries steer.
 async function checkPhone(browser, url) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'picshow-phone-'));
   try {
@@ -402,13 +452,34 @@ async function checkPhone(browser, url) {
     if ((await frameLog(page)).some((colour) => near(colour, title))) throw new Error('the served show played, not the chosen photos');
 
     const tap = (code) => page.tap(`#keys button[data-code="${code}"]`);
+    const tapCanvas = async (point) => {
+      const at = await pageAt(page, point);
+      await page.touchscreen.tap(at.x, at.y);
+    };
+    // The made menu at its full level, where nothing moves but the marker.
+    const menuSteady = async () => (await frameLog(page)).at(-1) === madeMenu;
     await tap('Space');
-    await waitFor('the Menu button did not open the made menu', async () => near((await frameLog(page)).at(-1), madeMenu, 4));
+    await waitFor('the Menu button did not open the made menu', menuSteady);
+    await keepCanvas(page);
     await tap('ArrowDown');
+    // The marker left entry 1 for entry 2: the two places where the menu changed.
+    const moved = await waitFor('Down did not move the marker', async () => {
+      const changes = await changesSinceKept(page);
+      return changes.rows.length === 2 && changes;
+    });
+    const [entry1, entry2] = moved.rows, markerColumn = moved.column, step = entry2 - entry1;
     const beforeOpen = await frameCount(page);
     await tap('Enter');
     await waitFor('Down and Open did not open the second photo',
       async () => (await frameLog(page)).slice(beforeOpen).some((colour) => near(colour, third)));
+
+    // A tap on the photo leads back to the menu; a tap on the third entry's caption opens it.
+    await tapCanvas(await page.$eval('#screen', (canvas) => [canvas.width >> 1, canvas.height >> 1]));
+    await waitFor('a tap on the photo did not lead back to the menu', menuSteady);
+    const beforeTap = await frameCount(page);
+    await tapCanvas([markerColumn + 2 * step, entry2 + step]);
+    await waitFor('a tap on the third entry did not open the third photo',
+      async () => (await frameLog(page)).slice(beforeTap).some((colour) => near(colour, fifth)));
     await tap('Escape');
     await waitFor('the End button did not end the show', async () => await phase(page) === 'ended');
     await page.tap('#stage');

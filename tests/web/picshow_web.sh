@@ -22,6 +22,6 @@ trap 'rm -rf "$work"' EXIT
 "$kit" data "$work/data"
 "$repo/scripts/web-page" "$work/data" "$work/page"
 eval "$("$kit" values)"
-export picture_0 picture_1 picture_3 picture_4 menu marker marker_column marker_reach marker_size marker_row_2 marker_row_3 made_menu \
+export picture_0 picture_1 picture_3 picture_4 menu marker marker_column marker_reach marker_size marker_row_2 marker_row_3 marker_row_4 made_menu \
   picture_file_0 picture_file_1 picture_file_3 picture_file_4 menu_file
 node "$here/picshow_web.mjs" "$browser" "$work/page" "$work/data"

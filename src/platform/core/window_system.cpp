@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <strings.h>
 
 #include "platform/additions.h"
@@ -37,6 +38,7 @@ struct WindowSystem {
   std::deque<MSG> Sent;                  // delivered straight to the window procedure
   std::deque<DriverEvent> Queued;        // events of the platform's own making, before the driver's
   std::array<KeyLatch, 256> Keys{};
+  std::optional<DriverEvent> PointerPress;  // the latest since the show's last question
   bool Focused = false;
   std::string LastFailure;
   ModuleRecord DirectDrawModule;
@@ -79,6 +81,7 @@ void TakeFocus(bool focused) {
   if (focused == System().Focused) return;
   System().Focused = focused;
   for (KeyLatch& key : System().Keys) key = focused ? KeyLatch{key.Down} : KeyLatch{};
+  System().PointerPress.reset();
   SendLater(WM_ACTIVATEAPP, focused ? 1 : 0);
 }
 
@@ -92,6 +95,9 @@ void TakeEvent(const DriverEvent& event) {
     case DriverEventType::FocusLost: TakeFocus(false); break;
     case DriverEventType::CloseRequested: PostToWindow(WM_CLOSE, 0, 0); break;
     case DriverEventType::PointerMoved: SendLater(WM_SETCURSOR, 0); break;
+    case DriverEventType::PointerPressed:
+      if (System().Focused) System().PointerPress = event;
+      break;
     case DriverEventType::ScreenLost: MarkScreenLost(); break;
   }
 }
@@ -280,6 +286,16 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
                         (key->RepeatedSinceQuery ? KeyRepeated : 0);
   key->PressedSinceQuery = key->RepeatedSinceQuery = false;
   return std::int16_t(state);
+}
+
+bool GetPointerPress(int& x, int& y) {
+  if (CallVerdict verdict = Enter(PlatformCall::GetPointerPress); verdict.Decided()) return verdict.Or(false);
+  TakeDriverEvents();
+  std::optional<DriverEvent>& press = System().PointerPress;
+  if (!press) return false;
+  x = press->X, y = press->Y;
+  press.reset();
+  return true;
 }
 
 std::uint32_t GetTickCount() {

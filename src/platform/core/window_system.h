@@ -10,7 +10,8 @@
 #include "platform/window.h"
 
 // Takes the driver's pending events: keys into the latch (key-downs also posted as WM_KEYDOWN),
-// close requests posted as WM_CLOSE, focus and pointer kept as messages the system sends.
+// the latest pointer press kept for GetPointerPress, close requests posted as WM_CLOSE, focus
+// and pointer moves kept as messages the system sends.
 void TakeDriverEvents();
 // Runs the window procedure for the messages the system sends (activation, cursor), as the
 // message pump and the change of cooperative level do.

@@ -99,6 +99,10 @@ void HeadlessKeyUp(int virtualKey) {
   QueueKey(DriverEventType::KeyUp, virtualKey);
 }
 
+void HeadlessPointerPress(int x, int y) {
+  Headless().Events.push_back({.Type = DriverEventType::PointerPressed, .X = x, .Y = y});
+}
+
 void HeadlessFocus(bool focused) {
   Headless().Events.push_back({focused ? DriverEventType::FocusGained : DriverEventType::FocusLost});
 }

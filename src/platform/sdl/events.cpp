@@ -1,4 +1,5 @@
-// The SDL driver's events: keys, focus, the pointer and close requests, from SDL and signals.
+// The SDL driver's events: keys, focus, the pointer and its presses, and close requests, from SDL
+// and signals.
 #include <SDL.h>
 
 #include <csignal>
@@ -65,6 +66,14 @@ bool FromSdlEvent(const SDL_Event& sdl, DriverEvent& event) {
     }
     case SDL_WINDOWEVENT: return FromWindowEvent(sdl.window, event);
     case SDL_MOUSEMOTION: event = {DriverEventType::PointerMoved}; return true;
+    // In the display mode's pixels already: SDL's renderer maps the window's point through the
+    // logical size that the frame is shown at, a point on the black around it falling beyond it.
+    // A tap comes so too, as the mouse event SDL makes of it; SDL's finger events are held to
+    // the frame's edge, which would make a tap on the black one on the frame.
+    case SDL_MOUSEBUTTONUP:
+      if (sdl.button.button != SDL_BUTTON_LEFT) return false;
+      event = {.Type = DriverEventType::PointerPressed, .X = sdl.button.x, .Y = sdl.button.y};
+      return true;
     case SDL_QUIT: event = {DriverEventType::CloseRequested}; return true;
     case SDL_RENDER_DEVICE_RESET: event = {DriverEventType::ScreenLost}; return true;
     default: return false;

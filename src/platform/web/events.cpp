@@ -1,4 +1,4 @@
-// The web driver's events: the page's keys, its visibility and its close requests.
+// The web driver's events: the page's keys and presses, its visibility and its close requests.
 #include <emscripten.h>
 
 #include <string_view>
@@ -8,11 +8,13 @@
 
 namespace {
 
-// The next event that the page queued: its type, and for a key its KeyboardEvent.code.
-EM_JS(int, NextPageEvent, (char* code, int size), {
+// The next event that the page queued: its type, for a key its KeyboardEvent.code, for a press
+// its point.
+EM_JS(int, NextPageEvent, (char* code, int size, int* x, int* y), {
   const event = Module.page.nextEvent();
   if (!event) return 0;
   stringToUTF8(event.code || "", code, size);
+  HEAP32[x >> 2] = event.x || 0, HEAP32[y >> 2] = event.y || 0;
   return event.type;
 });
 
@@ -23,8 +25,9 @@ int VirtualKey(std::string_view code) {
   return 0;
 }
 
-// The driver's event for a page event; false for one that means nothing here.
-bool FromPageEvent(int type, std::string_view code, DriverEvent& event) {
+// The driver's event for a page event; false for one that means nothing here. The canvas's
+// pixels are the display mode's.
+bool FromPageEvent(int type, std::string_view code, int x, int y, DriverEvent& event) {
   switch (type) {
     case PageKeyDown:
     case PageKeyRepeat: event = {DriverEventType::KeyDown, VirtualKey(code), type == PageKeyRepeat}; break;
@@ -32,6 +35,7 @@ bool FromPageEvent(int type, std::string_view code, DriverEvent& event) {
     case PageShown: event = {DriverEventType::FocusGained}; return true;
     case PageHidden: event = {DriverEventType::FocusLost}; return true;
     case PageClose: event = {DriverEventType::CloseRequested}; return true;
+    case PagePointerPress: event = {.Type = DriverEventType::PointerPressed, .X = x, .Y = y}; return true;
     default: return false;
   }
   return event.VirtualKey != 0;
@@ -41,8 +45,9 @@ bool FromPageEvent(int type, std::string_view code, DriverEvent& event) {
 
 bool DriverPollEvent(DriverEvent& event) {
   char code[32];
-  for (int type; (type = NextPageEvent(code, sizeof code)) != NoPageEvent;) {
-    if (FromPageEvent(type, code, event)) return true;
+  int x = 0, y = 0;
+  for (int type; (type = NextPageEvent(code, sizeof code, &x, &y)) != NoPageEvent;) {
+    if (FromPageEvent(type, code, x, y, event)) return true;
   }
   return false;
 }

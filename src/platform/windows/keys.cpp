@@ -1,8 +1,9 @@
 // The key state on Windows, picshow's own as elsewhere: a latch of the presses and auto-repeats
-// that reach the show's thread as key messages. Every key message that the thread takes from its
-// queue passes a message hook of the thread, whoever takes it; a query first takes the key
-// messages still waiting, so that it answers for every press made before it, and puts them back
-// for the message pump, which dispatches them to the window procedure as ever.
+// that reach the show's thread as key messages, and of the releases of the main mouse button.
+// Every key message that the thread takes from its queue passes a message hook of the thread,
+// whoever takes it; a query first takes the key messages still waiting, so that it answers for
+// every press made before it, and puts them back for the message pump, which dispatches them to
+// the window procedure as ever.
 //
 // The system's own "pressed since the last query" bit is shared by every program on the desktop
 // (another program's query takes it) and counts presses made in any window; key messages go to
@@ -10,8 +11,12 @@
 // the keyboard delay and rate that the desktop is set to.
 #include "platform/windows/windows_driver.h"  // first: the system's headers after <windows.h>
 
+#include <windowsx.h>
+
 #include <array>
 #include <deque>
+#include <optional>
+#include <utility>
 
 #include "platform/additions.h"
 
@@ -25,6 +30,9 @@ struct KeyLatch {
 struct Keyboard {
   HHOOK Hook = nullptr;
   std::array<KeyLatch, 256> Keys{};
+  // The latest release of the main mouse button (a tap, on a touch screen) in the show window's
+  // client area, which covers the screen: the display mode's pixels.
+  std::optional<POINT> PointerPress;
   // Key messages that a query took into the latch and posted again, oldest first: the pump takes
   // them before any input that came later, since a queue hands out posted messages first.
   std::deque<MSG> PutBack;
@@ -59,7 +67,16 @@ LRESULT CALLBACK SeeTakenMessage(int code, WPARAM removed, LPARAM lParam) {
       !IsPutBack(message) && IsKeyDown(message.message)) {
     Latch(message);
   }
+  if (code == HC_ACTION && removed == PM_REMOVE && message.message == WM_LBUTTONUP) {
+    TheKeyboard.PointerPress = POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+  }
   return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+void WatchTakenMessages() {
+  if (!TheKeyboard.Hook) {
+    TheKeyboard.Hook = SetWindowsHookExA(WH_GETMESSAGE, SeeTakenMessage, nullptr, GetCurrentThreadId());
+  }
 }
 
 // The keyboard input waiting for the focus window, through the hook into the latch, then back
@@ -78,9 +95,7 @@ void TakeWaitingKeys() {
 }  // namespace
 
 std::int16_t PicshowGetAsyncKeyState(int virtualKey) {
-  if (!TheKeyboard.Hook) {
-    TheKeyboard.Hook = SetWindowsHookExA(WH_GETMESSAGE, SeeTakenMessage, nullptr, GetCurrentThreadId());
-  }
+  WatchTakenMessages();
   TakeWaitingKeys();
   if (virtualKey < 0 || virtualKey >= int(TheKeyboard.Keys.size())) return 0;
   KeyLatch& key = TheKeyboard.Keys[std::size_t(virtualKey)];
@@ -88,4 +103,13 @@ std::int16_t PicshowGetAsyncKeyState(int virtualKey) {
   std::uint16_t state = (down ? KeyIsDown : 0) | (key.Pressed ? KeyWasPressed : 0) | (key.Repeated ? KeyRepeated : 0);
   key = {};
   return std::int16_t(state);
+}
+
+// A press reaches the latch when the message pump takes it, one frame after it was made at most.
+bool GetPointerPress(int& x, int& y) {
+  WatchTakenMessages();
+  std::optional<POINT> press = std::exchange(TheKeyboard.PointerPress, std::nullopt);
+  if (!press || !GetFocus()) return false;
+  x = int(press->x), y = int(press->y);
+  return true;
 }
