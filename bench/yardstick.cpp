@@ -46,7 +46,7 @@ void FrameSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 std::size_t SourceFrameCount(Cache cache, std::size_t frameBytes) {
-  return cache == Cache::Hot ? 1 : std::max<std::size_t>(2, (ColdBytes + frameBytes - 1) / frameBytes);
+  return cache == Cache::Hot ? 1 : 2 * std::max<std::size_t>(1, (ColdBytes + 2 * frameBytes - 1) / (2 * frameBytes));
 }
 
 void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames, std::size_t frameBytes,
@@ -54,13 +54,15 @@ void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames, std::size_t 
                        const std::function<void(std::size_t)>& work) {
   std::unique_ptr<void, decltype(&std::free)> destination(std::aligned_alloc(64, frameBytes), &std::free);
   std::memset(destination.get(), 0, frameBytes);
+  // Cold, the work takes the even frames and the memcpy the odd ones: each side's frame was last
+  // read as many frames ago as the other's (with a shared frame one side would read it second).
   std::size_t index = 0;
   TimeBeside(
       state, "vs_memcpy", [&] { work(index); },
       [&] {
-        std::memcpy(destination.get(), sourceOf((index + frames / 2) % frames), frameBytes);
+        std::memcpy(destination.get(), sourceOf((index + 1) % frames), frameBytes);
         benchmark::DoNotOptimize(destination.get());
-        index = (index + 1) % frames;
+        index = (index + 2) % frames;
       });
   state.SetBytesProcessed(state.iterations() * std::int64_t(frameBytes));
 }

@@ -24,12 +24,12 @@ enum class Cache { Hot, Cold };
 // arguments, width and height.
 void FrameSizes(benchmark::internal::Benchmark* benchmark);
 
-// How many source frames of `frameBytes` a benchmark takes in turn.
+// How many source frames of `frameBytes` a benchmark takes in turn: one hot, an even number cold.
 std::size_t SourceFrameCount(Cache cache, std::size_t frameBytes);
 
 // TimeBeside with `work(index)`, the index counting through `frames` source frames, against a
-// memcpy of a frame of `frameBytes` at `sourceOf` another index (the one worked on longest ago,
-// so that a cold frame is still cold): the counter `vs_memcpy`.
+// memcpy of a frame of `frameBytes` at `sourceOf` another index, so that a cold frame is as
+// cold for the one as for the other: the counter `vs_memcpy`.
 void TimeAgainstMemcpy(benchmark::State& state, std::size_t frames, std::size_t frameBytes,
                        const std::function<const void*(std::size_t)>& sourceOf,
                        const std::function<void(std::size_t)>& work);
