@@ -52,6 +52,7 @@ void BM_ConvertFrame(benchmark::State& state, RowConverter convert, std::size_t 
   std::size_t width = std::size_t(state.range(0)), height = std::size_t(state.range(1));
   const std::vector<Pixels>& frames = SourceFrames(cache, width * height);
   const std::size_t pitch = width * bytesPerPixel;
+  convert = RowConverterForFrame(convert, pitch * height);  // as display set-up chooses
   Pixels destination = NewPixels(width * height);
   auto* target = reinterpret_cast<unsigned char*>(destination.get());
   TimeAgainstMemcpy(

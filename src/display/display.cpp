@@ -112,9 +112,10 @@ bool ChooseRowConverter() {
   format.dwSize = sizeof format;
   if (PrimarySurface->GetPixelFormat(&format) < 0 || !(format.dwFlags & DDPF_RGB)) return false;
   std::uint32_t alphaMask = format.dwFlags & DDPF_ALPHAPIXELS ? format.dwRGBAlphaBitMask : 0;
-  ActiveRowConverter = SelectRowConverter(format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask,
-                                          format.dwBBitMask, alphaMask);
   ScreenPixelBytes = int(format.dwRGBBitCount / 8);
+  ActiveRowConverter = RowConverterForFrame(
+      SelectRowConverter(format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask, alphaMask),
+      std::size_t(DisplayWidth) * std::size_t(DisplayHeight) * std::size_t(ScreenPixelBytes));
   return ActiveRowConverter != nullptr;
 }
 

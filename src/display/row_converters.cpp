@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cpu_clones.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -158,6 +162,44 @@ void Bgr555Row(const std::uint32_t* source, void* destination, std::uint32_t cou
   ConvertEachPixel<std::uint16_t, ToBgr555>(source, destination, count);
 }
 
+// A 32-bit frame larger than this is stored past the caches: it is larger than the last-level
+// cache of most machines, so a plain store would first read in each line that it overwrites
+// (12 bytes moved a pixel where a memcpy moves 8). A 1920x1080 frame (8 MB) stays in the caches
+// here and was slower streamed; 24- and 16-bit rows, whose stores are 3/4 and 1/2 of the read,
+// were no faster.
+constexpr std::size_t StreamedFrameBytes = std::size_t(16) << 20;
+
+// `Convert` a chunk at a time into a buffer that stays in the first-level cache, each chunk then
+// stored past the caches into the row's 16-byte-aligned middle. The pixels before the row's
+// first 16-byte boundary and after its last whole chunk, and a row that is short or whose
+// pixels are not 4-byte aligned, are converted in place.
+template <RowConverter Convert>
+void StreamRow(const std::uint32_t* source, void* destination, std::uint32_t count) {
+#if defined(__SSE2__)
+  constexpr std::uint32_t ChunkPixels = 256;
+  const auto address = reinterpret_cast<std::uintptr_t>(destination);
+  const std::uint32_t head = std::uint32_t(-address % 16 / 4);
+  if (address % 4 != 0 || count < head + ChunkPixels) {
+    Convert(source, destination, count);
+    return;
+  }
+  auto* out = static_cast<std::uint32_t*>(destination);
+  Convert(source, out, head);
+  alignas(16) std::uint32_t chunk[ChunkPixels];
+  std::uint32_t done = head;
+  for (; count - done >= ChunkPixels; done += ChunkPixels) {
+    Convert(source + done, chunk, ChunkPixels);
+    for (std::uint32_t i = 0; i < ChunkPixels; i += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + done + i), _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + i)));
+    }
+  }
+  Convert(source + done, out + done, count - done);
+  _mm_sfence();  // the row's stores are seen by other cores (the presentation's) before later ones
+#else
+  Convert(source, destination, count);
+#endif
+}
+
 struct SurfaceFormat {
   std::uint32_t bitCount;
   std::uint32_t redMask;
@@ -165,18 +207,19 @@ struct SurfaceFormat {
   std::uint32_t blueMask;
   std::uint32_t alphaMask;
   RowConverter converter;
+  RowConverter streamed;  // for a frame larger than StreamedFrameBytes (32-bit ones stream)
 };
 
 constexpr SurfaceFormat SupportedFormats[] = {
-    {32, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb32},
-    {32, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr32},
-    {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, ConvertRowBgra32},
-    {24, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb24},
-    {24, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr24},
-    {16, 0xF800, 0x7E0, 0x1F, 0, ConvertRowRgb565},
-    {16, 0x1F, 0x7E0, 0xF800, 0, ConvertRowBgr565},
-    {16, 0x7C00, 0x3E0, 0x1F, 0, ConvertRowRgb555},
-    {16, 0x1F, 0x3E0, 0x7C00, 0, ConvertRowBgr555},
+    {32, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb32, StreamRow<ConvertRowRgb32>},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr32, StreamRow<ConvertRowBgr32>},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, ConvertRowBgra32, StreamRow<ConvertRowBgra32>},
+    {24, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb24, ConvertRowRgb24},
+    {24, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr24, ConvertRowBgr24},
+    {16, 0xF800, 0x7E0, 0x1F, 0, ConvertRowRgb565, ConvertRowRgb565},
+    {16, 0x1F, 0x7E0, 0xF800, 0, ConvertRowBgr565, ConvertRowBgr565},
+    {16, 0x7C00, 0x3E0, 0x1F, 0, ConvertRowRgb555, ConvertRowRgb555},
+    {16, 0x1F, 0x3E0, 0x7C00, 0, ConvertRowBgr555, ConvertRowBgr555},
 };
 
 const SurfaceFormat* FindFormat(std::uint32_t bitCount, std::uint32_t redMask, std::uint32_t greenMask,
@@ -197,6 +240,14 @@ RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask, s
   const SurfaceFormat* format = FindFormat(bitCount, redMask, greenMask, blueMask, alphaMask);
   if (!format && alphaMask) format = FindFormat(bitCount, redMask, greenMask, blueMask, 0);
   return format ? format->converter : nullptr;
+}
+
+RowConverter RowConverterForFrame(RowConverter converter, std::size_t frameBytes) {
+  if (frameBytes <= StreamedFrameBytes) return converter;
+  for (const SurfaceFormat& format : SupportedFormats) {
+    if (format.converter == converter) return format.streamed;
+  }
+  return converter;
 }
 
 void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count) {

@@ -1,5 +1,6 @@
 // Conversion of frame-buffer rows into the pixel formats of the display's surfaces.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Converts `count` consecutive 0x00RRGGBB pixels from `source` into `count` pixels of one
@@ -12,6 +13,11 @@ using RowConverter = void (*)(const std::uint32_t* source, void* destination, st
 // them, else its colours as in the same format without alpha.
 RowConverter SelectRowConverter(std::uint32_t bitCount, std::uint32_t redMask, std::uint32_t greenMask,
                                 std::uint32_t blueMask, std::uint32_t alphaMask = 0);
+
+// The converter that writes a frame of `frameBytes` (as converted) fastest: `converter` itself,
+// or for a frame larger than a core's own caches the same conversion stored past the caches.
+// Display set-up asks it once it knows the frame's size.
+RowConverter RowConverterForFrame(RowConverter converter, std::size_t frameBytes);
 
 void ConvertRowRgb32(const std::uint32_t* source, void* destination, std::uint32_t count);
 void ConvertRowBgr32(const std::uint32_t* source, void* destination, std::uint32_t count);

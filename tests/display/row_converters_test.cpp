@@ -93,7 +93,9 @@ TEST_P(RowConverterTest, CountZeroTouchesNothing) {
 }
 
 // Rows of every length that vector loops split into body and tail, from sources and to
-// destinations at every alignment a lock can hand out, must equal pixel-by-pixel conversion.
+// destinations at every alignment a lock can hand out, must equal pixel-by-pixel conversion;
+// so must the rows of a frame too large for the caches, stored past them in chunks from the
+// first 16-byte boundary on (lengths across a chunk's end after each possible start).
 TEST_P(RowConverterTest, WholeRowsMatchSinglePixelsAtAnyLengthAndAlignment) {
   constexpr std::size_t MaxCount = 640;
   constexpr std::size_t Slack = 4;
@@ -101,24 +103,27 @@ TEST_P(RowConverterTest, WholeRowsMatchSinglePixelsAtAnyLengthAndAlignment) {
   std::vector<std::uint32_t> source(MaxCount + Slack);
   for (std::uint32_t& pixel : source) pixel = static_cast<std::uint32_t>(random());
 
-  const std::size_t bufferBytes = (MaxCount + 2 * Slack) * format.bytesPerPixel;
-  std::vector<std::size_t> counts = {129, 255, 256, 257, 639, 640};
+  const std::size_t bufferBytes = 16 + MaxCount * format.bytesPerPixel;
+  std::vector<std::size_t> counts = {129, 255, 256, 257, 271, 272, 273, 527, 528, 529, 639, 640};
   for (std::size_t count = 1; count <= 80; ++count) counts.push_back(count);
+  const RowConverter largeFrames = RowConverterForFrame(format.converter, std::size_t(3840) * 2160 * 4);
 
-  for (std::size_t sourceOffset = 0; sourceOffset < Slack; ++sourceOffset) {
-    for (std::size_t destinationOffset = 0; destinationOffset < Slack; ++destinationOffset) {
-      for (std::size_t count : counts) {
-        SCOPED_TRACE("count " + std::to_string(count) + ", source offset " +
-                     std::to_string(sourceOffset) + " pixels, destination offset " +
-                     std::to_string(destinationOffset) + " bytes");
-        const std::uint32_t* row = source.data() + sourceOffset;
-        std::vector<unsigned char> expected(bufferBytes, Untouched);
-        for (std::size_t i = 0; i < count; ++i) {
-          format.converter(row + i, &expected[destinationOffset + i * format.bytesPerPixel], 1);
+  for (RowConverter converter : {format.converter, largeFrames}) {
+    for (std::size_t sourceOffset = 0; sourceOffset < Slack; ++sourceOffset) {
+      for (std::size_t destinationOffset = 0; destinationOffset < 16; ++destinationOffset) {
+        for (std::size_t count : counts) {
+          SCOPED_TRACE(std::string(converter == largeFrames ? "large frame" : "any frame") + ", count " +
+                       std::to_string(count) + ", source offset " + std::to_string(sourceOffset) +
+                       " pixels, destination offset " + std::to_string(destinationOffset) + " bytes");
+          const std::uint32_t* row = source.data() + sourceOffset;
+          std::vector<unsigned char> expected(bufferBytes, Untouched);
+          for (std::size_t i = 0; i < count; ++i) {
+            format.converter(row + i, &expected[destinationOffset + i * format.bytesPerPixel], 1);
+          }
+          std::vector<unsigned char> actual(bufferBytes, Untouched);
+          converter(row, &actual[destinationOffset], static_cast<std::uint32_t>(count));
+          ASSERT_EQ(actual, expected);
         }
-        std::vector<unsigned char> actual(bufferBytes, Untouched);
-        format.converter(row, &actual[destinationOffset], static_cast<std::uint32_t>(count));
-        ASSERT_EQ(actual, expected);
       }
     }
   }
@@ -142,6 +147,11 @@ TEST(SelectRowConverterTest, PicksTheConverterOfEachSupportedFormat) {
 TEST(SelectRowConverterTest, AlphaWithoutItsOwnConverterKeepsTheColourConverter) {
   EXPECT_EQ(SelectRowConverter(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), ConvertRowRgb32);
   EXPECT_EQ(SelectRowConverter(16, 0x7C00, 0x3E0, 0x1F, 0x8000), ConvertRowRgb555);
+}
+
+// Display set-up asks for the large frame's converter of whatever it selected, also of none.
+TEST(SelectRowConverterTest, NoConverterStaysNoneForAnyFrame) {
+  EXPECT_EQ(RowConverterForFrame(nullptr, std::size_t(3840) * 2160 * 4), nullptr);
 }
 
 TEST(SelectRowConverterTest, RejectsEveryOtherFormat) {
