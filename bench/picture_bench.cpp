@@ -68,8 +68,11 @@ void BareDecodeShowPictures(tjhandle handle) {
   }
 }
 
-// Loading the show's pictures against a bare decode of the same files (counter `vs_bare_decode`).
+// Loading the show's pictures against a bare decode of the same files (counter `vs_bare_decode`),
+// in CPU time: the loading decodes on a worker while this thread waits, which a busy machine
+// stretches by how long the worker waits for a core (the show queues all its pictures at once).
 void BM_LoadShowPictures(benchmark::State& state) {
+  PicturePaths();  // the files written before the timing, not in its first iteration
   tjhandle handle = tjInitDecompress();
   TimeBeside(
       state, "vs_bare_decode",
@@ -80,7 +83,7 @@ void BM_LoadShowPictures(benchmark::State& state) {
           delete picture;
         }
       },
-      [handle] { BareDecodeShowPictures(handle); });
+      [handle] { BareDecodeShowPictures(handle); }, Timing::ProcessCpu);
   tjDestroy(handle);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,22 +20,30 @@ double Median(std::vector<double>& values) {
   return values[values.size() / 2];
 }
 
+double Seconds(Timing timing) {
+  if (timing == Timing::Wall) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 void TimeBeside(benchmark::State& state, const char* name, const std::function<void()>& work,
-                const std::function<void()>& yardstick) {
-  using Clock = std::chrono::steady_clock;
+                const std::function<void()>& yardstick, Timing timing) {
   std::vector<double> workSeconds, yardstickSeconds;
   for (auto _ : state) {
-    Clock::time_point start = Clock::now();
+    double start = Seconds(timing);
     work();
     benchmark::ClobberMemory();
-    Clock::time_point worked = Clock::now();
+    double worked = Seconds(timing);
     yardstick();
     benchmark::ClobberMemory();
-    Clock::time_point measured = Clock::now();
-    workSeconds.push_back(std::chrono::duration<double>(worked - start).count());
-    yardstickSeconds.push_back(std::chrono::duration<double>(measured - worked).count());
+    double measured = Seconds(timing);
+    workSeconds.push_back(worked - start);
+    yardstickSeconds.push_back(measured - worked);
     state.SetIterationTime(workSeconds.back());
   }
   if (!workSeconds.empty()) state.counters[name] = Median(workSeconds) / Median(yardstickSeconds);

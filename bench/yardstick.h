@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <functional>
 
+// What TimeBeside times by: the wall clock, or the CPU time of all the process's threads, for
+// work that another thread does while this one waits (how long it waits is the scheduler's).
+enum class Timing { Wall, ProcessCpu };
+
 // Times `work` and `yardstick` one after the other in each iteration and sets the counter
 // `name` to median(work) / median(yardstick).
 void TimeBeside(benchmark::State& state, const char* name, const std::function<void()>& work,
-                const std::function<void()>& yardstick);
+                const std::function<void()>& yardstick, Timing timing = Timing::Wall);
 
 // A hot source frame stays in the caches from one iteration to the next, as a frame worked on
 // again does; cold ones are taken in turn from a set larger than the last-level cache.
