@@ -293,8 +293,10 @@ void Picture::FadeOut() { StartFade(FadeOutStart, FadeOutActive); }
 void Picture::Render() {
   if (FadeInActive) Level = FadeProgress(FadeInStart, FadeInActive);
   if (FadeOutActive) Level = FullLevel - FadeProgress(FadeOutStart, FadeOutActive);
-  // Most frames show a picture at a steady level, which the FrameBuffer holds already.
-  if (LastRendered.Shown == this && LastRendered.Level == Level && LastRendered.Intact) return;
+  // Most frames show a picture at a steady level, which the FrameBuffer holds already; at level 0
+  // every picture is the same black (between one picture's fade-out and the next one's fade-in).
+  bool held = LastRendered.Level == Level && (LastRendered.Shown == this || Level == 0);
+  if (held && LastRendered.Intact) return;
   ScalePixels(Pixels.data(), FrameBuffer, FramePixelCount(), Level);
   ++FrameBufferChanges;
   LastRendered = {this, Level, true};

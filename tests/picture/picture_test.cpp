@@ -197,6 +197,23 @@ TEST(PictureRender, ASecondRenderShowsWhateverChangedSinceTheFirst) {
   }
 }
 
+// The black between two pictures' fades is one frame: the next picture at level 0 changes
+// nothing, at its first level above it shows.
+TEST(PictureRender, AnotherPictureAtLevelZeroIsTheSameBlack) {
+  ResetProgramState();
+  auto first = Flat(0x00C8C8C8), other = Flat(0x00102030);
+  first->Level = other->Level = 0;
+  first->Render();
+  std::uint64_t black = FrameBufferChanges;
+  other->Render();
+  EXPECT_EQ(FrameBufferChanges, black);
+  EXPECT_EQ(FrameBuffer[0], 0u);
+  other->Level = 128;
+  other->Render();
+  EXPECT_NE(FrameBufferChanges, black);
+  EXPECT_EQ(FrameBuffer[0], 0x00081018u);
+}
+
 TEST(PictureLoad, ThreeChannelPictureFillsEveryPixelTopRowFirst) {
   std::string path = ScratchPath("colour.jpg");
   auto rgb = MarkedPicture(3, 640, 480);
