@@ -158,12 +158,19 @@ bool TimelineStep(std::uint32_t order) {
     AskPatternRowsOnNewOrder(order);
     Picture& current = Shown(ShowPictures[CurrentIndex]);
     if (RowPassed(FadeInRow)) current.FadeIn();
+    const Composition held = LastRendered;
+    const std::uint64_t heldChanges = FrameBufferChanges;
     // Keeps the next picture's fades advancing; the current one overwrites its frame.
     if (RowPassed(CueRow(NextPictureRow)) && CurrentIndex + 1 < ShowPictureTotal()) {
       Shown(ShowPictures[CurrentIndex + 1]).Render();
     }
     if (RowPassed(CueRow(FadeOutRow))) current.FadeOut();
     current.Render();
+    // Where the current picture wrote back what the frame held before the next one's render, the
+    // frame is the one already on show: its bytes are the same.
+    if (held.Intact && LastRendered.Intact && LastRendered.Shown == held.Shown && LastRendered.Level == held.Level) {
+      FrameBufferChanges = heldChanges;
+    }
   }
   if (KeyPressed(VK_SPACE)) {
     menuTakesOver = true;

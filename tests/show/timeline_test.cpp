@@ -132,6 +132,25 @@ TEST(Timeline, TheNextPictureIsRenderedAtRow48) {
   for (int index = 0; index < 12; ++index) EXPECT_EQ(ShowPictures[index]->Level, 0u);
 }
 
+// At row 48 the next picture's render is overwritten by the current picture at its steady
+// level: those frames are the one on show, not a change.
+TEST(Timeline, TheFrameOverTheNextPicturesRenderIsTheOneOnShow) {
+  std::vector<std::uint32_t> positions(80, PackedPosition(0, 2));
+  positions[0] = PackedPosition(0, 0);
+  positions[1] = PackedPosition(0, 1);
+  for (std::uint32_t row : {47u, 48u, 48u, 48u, 49u}) positions.push_back(PackedPosition(0, row));
+  std::vector<std::uint64_t> changes;
+  std::vector<std::uint32_t> levels;
+  RunFrames(positions, 85, {.OnFlip = [&](const HeadlessFrame&) {
+              changes.push_back(FrameBufferChanges);
+              levels.push_back(ShowPictures[0]->Level);
+            }});
+  ASSERT_EQ(changes.size(), 85u);
+  EXPECT_EQ(levels[80], FullLevel) << "the fade-in has ended";
+  for (int frame = 81; frame < 85; ++frame) EXPECT_EQ(changes[frame], changes[80]) << "frame " << frame;
+  EXPECT_NE(changes[80], changes[2]) << "the fade-in's frames are changes";
+}
+
 TEST(Timeline, OrderThirteenHandsOverWithoutTouchingTheFrame) {
   std::vector<std::uint32_t> levels;
   int menuFrame = -1;
