@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/driver.h"
+#include "platform/window.h"
 
 enum class DriverEventType {
   KeyDown,         // VirtualKey pressed; Repeat when it is the system's auto-repeat of a held key
@@ -23,6 +24,24 @@ struct DriverEvent {
   bool Repeat = false;
   int X = 0, Y = 0;  // for PointerPressed: the point in the display mode's pixels (additions.h)
 };
+
+// The keys that the show takes, the same on every driver, and the virtual key that each is to the
+// show: each by its usage on the USB keyboard page (SDL's scancode, for sdl/) and by its
+// KeyboardEvent.code (the web page's, for web/). Windows' key messages carry the virtual key itself.
+struct DriverKey {
+  int UsbUsage;
+  const char* WebCode;
+  int VirtualKey;
+};
+constexpr DriverKey DriverKeys[] = {
+    {0x29, "Escape", VK_ESCAPE},   {0x2C, "Space", VK_SPACE},
+    {0x28, "Enter", VK_RETURN},    {0x58, "NumpadEnter", VK_RETURN},
+    {0x52, "ArrowUp", VK_UP},      {0x60, "Numpad8", VK_UP},
+    {0x51, "ArrowDown", VK_DOWN},  {0x5A, "Numpad2", VK_DOWN},
+    {0x50, "ArrowLeft", VK_LEFT},  {0x5C, "Numpad4", VK_LEFT},
+    {0x4F, "ArrowRight", VK_RIGHT}, {0x5E, "Numpad6", VK_RIGHT},
+    {0x4B, "PageUp", VK_PRIOR},    {0x61, "Numpad9", VK_PRIOR},
+    {0x4E, "PageDown", VK_NEXT},   {0x5B, "Numpad3", VK_NEXT}};
 
 // PeekMessageA and GetAsyncKeyState take the pending events first: false when there is none.
 bool DriverPollEvent(DriverEvent& event);

@@ -1,7 +1,7 @@
 // Helpers of the end-to-end test:
 //   picshow-e2e-kit data FOLDER            writes a show of flat-coloured pictures and a fast module;
 //                                          picture 3 is a PNG under its .jpg name
-//   picshow-e2e-kit values                 prints the colours and the menu's geometry as shell
+//   picshow-e2e-kit values                 prints the colours and the menus' geometry as shell
 //                                          assignments for the script
 //   picshow-e2e-kit pixels FILE.xwd X Y... prints the colour of each pixel as rrggbb
 //   picshow-e2e-kit close WINDOW           asks the window to close, as a window manager does
@@ -25,6 +25,7 @@
 #include "jpeg_writer.h"
 #include "mo3_writer.h"
 #include "picture/frame_buffer.h"
+#include "show/pages.h"
 #include "show/show_data.h"
 #include "support/png_fixtures.h"
 
@@ -92,6 +93,11 @@ int PrintValues() {
   std::printf("marker_column=%d marker_reach=%d marker_size=%d\n", MarkerColumn, MarkerReach, MarkerSize);
   std::printf("made_menu=%06x\n", MadeMenuBackground);
   for (int entry = FirstMenuEntry; entry <= LastMenuEntry; ++entry) std::printf("marker_row_%d=%d\n", entry, MarkerRow(entry));
+  // A show of one's own at 640x480: the frame's size at its start.
+  MenuLayout made = OwnMenuLayout();
+  std::printf("made_first_row=%d made_row_step=%d made_rows=%d\n", made.FirstRow, made.RowStep, made.EntriesPerColumn);
+  std::printf("made_first_column=%d made_column_step=%d made_columns=%d\n", made.FirstColumn, made.ColumnStep,
+              made.ColumnsPerPage);
   return 0;
 }
 

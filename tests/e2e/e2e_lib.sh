@@ -166,21 +166,35 @@ frame_colours_at() {
 
 centre_is() { near "$(frame_colours_at 320 240)" "$1"; }
 
-# The marker square of menu entry `entry` in the marker colour, and the pixels just outside it
-# in the menu's.
-marker_at() {
-  local entry=$1 row coordinates=() colours first
-  eval "row=\$marker_row_$entry"
-  first=$((marker_column - marker_reach))
+# The marker square around the frame's point (`column`, `row`) in the marker colour, and the
+# pixels just outside it in `background`.
+marker_square_at() {
+  local column=$1 row=$2 background=$3 coordinates=() colours first
+  first=$((column - marker_reach))
   for ((y = row - marker_reach; y < row - marker_reach + marker_size; y++)); do
     for ((x = first; x < first + marker_size; x++)); do coordinates+=("$x" "$y"); done
   done
   coordinates+=($((first - 1)) "$row" $((first + marker_size)) "$row")
-  coordinates+=("$marker_column" $((row - marker_reach - 1)) "$marker_column" $((row - marker_reach + marker_size)))
+  coordinates+=("$column" $((row - marker_reach - 1)) "$column" $((row - marker_reach + marker_size)))
   read -ra colours <<<"$(frame_colours_at "${coordinates[@]}")"
   local inside=$((marker_size * marker_size))
   for ((i = 0; i < inside; i++)); do [ "${colours[i]}" = "$marker" ] || return 1; done
-  for ((i = inside; i < inside + 4; i++)); do near "${colours[i]}" "$menu" || return 1; done
+  for ((i = inside; i < inside + 4; i++)); do near "${colours[i]}" "$background" || return 1; done
+}
+
+# The marker on menu entry `entry` of the default layout's menu.
+marker_at() {
+  local row
+  eval "row=\$marker_row_$1"
+  marker_square_at "$marker_column" "$row" "$menu"
+}
+
+# The marker on the entry `index` places after the first of a made menu at 640x480, whichever
+# page shows.
+made_marker_at() {
+  local on_page=$(($1 % (made_columns * made_rows)))
+  marker_square_at $((made_first_column + made_column_step * (on_page / made_rows))) \
+    $((made_first_row + made_row_step * (on_page % made_rows))) "$made_menu"
 }
 
 menu_with_marker_at() { centre_is "$menu" && marker_at "$1"; }

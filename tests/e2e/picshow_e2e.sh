@@ -95,6 +95,25 @@ xdotool key Escape
 expect_exit 0 "--window, Escape"
 [ ! -s "$work/show.err" ] || fail "--window: picshow said something"
 
+# A show of 40 photos of one's own: its made menu holds two columns a page, where Right steps a
+# column, PageDown a page (to the last photo), Left a column back and PageUp a page back (to the
+# first). The marker starts on the first photo's entry.
+forty=$work/forty
+mkdir -p "$forty"
+cp "$work/show/data/sulvane.mo3" "$forty/"
+for photo in $(seq 1 40); do cp "$work/show/data/$picture_file_1" "$forty/$photo.jpg"; done
+start_show SDL_AUDIODRIVER=dummy -- "$forty"
+focus_show
+xdotool key space
+wait_until "$deadline_s" made_marker_at 0 || fail "40 photos: Space did not open the made menu on the first entry"
+for step in "Right 16" "Page_Down 39" "Left 23" "Page_Up 0"; do
+  read -r key index <<<"$step"
+  xdotool key "$key"
+  wait_until "$deadline_s" made_marker_at "$index" || fail "40 photos: $key did not move the marker to entry $((index + 1))"
+done
+xdotool key Escape
+expect_exit 0 "40 photos, Escape"
+
 # A show of one's own is made at the screen's size, an odd one here, and the X server takes each
 # frame from the frame's own memory: the 640x480 pictures stand 1:1 in the middle (from column 1
 # and row 3), black around them to the last column and row, whichever picture shows. (The test

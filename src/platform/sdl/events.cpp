@@ -11,18 +11,13 @@ namespace {
 
 volatile std::sig_atomic_t CloseSignalled = 0;
 
+static_assert(SDL_SCANCODE_A == 0x04, "SDL's scancodes are the USB keyboard page's usages");
+
 int VirtualKey(SDL_Scancode code) {
-  switch (code) {
-    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-    case SDL_SCANCODE_SPACE: return VK_SPACE;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
-    case SDL_SCANCODE_UP:
-    case SDL_SCANCODE_KP_8: return VK_UP;
-    case SDL_SCANCODE_DOWN:
-    case SDL_SCANCODE_KP_2: return VK_DOWN;
-    default: return 0;
+  for (const DriverKey& key : DriverKeys) {
+    if (code == key.UsbUsage) return key.VirtualKey;
   }
+  return 0;
 }
 
 bool FromWindowEvent(const SDL_WindowEvent& window, DriverEvent& event) {

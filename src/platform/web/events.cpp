@@ -19,8 +19,8 @@ EM_JS(int, NextPageEvent, (char* code, int size, int* x, int* y), {
 });
 
 int VirtualKey(std::string_view code) {
-  for (const PageKey& key : PageKeys) {
-    if (code == key.Code) return key.VirtualKey;
+  for (const DriverKey& key : DriverKeys) {
+    if (code == key.WebCode) return key.VirtualKey;
   }
   return 0;
 }

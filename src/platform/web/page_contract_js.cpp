@@ -15,7 +15,7 @@ int main() {
   PICSHOW_PAGE_EVENTS(PICSHOW_PAGE_EVENT_ENTRY)
 #undef PICSHOW_PAGE_EVENT_ENTRY
   std::printf(" },\n  keys: [");
-  for (const PageKey& key : PageKeys) std::printf(" '%s',", key.Code);
+  for (const DriverKey& key : DriverKeys) std::printf(" '%s',", key.WebCode);
   // For scripts/web-page, which leaves longer files out of the page's folder.
   std::printf(" ],\n  largestShowFile: %llu,\n};\n",
               static_cast<unsigned long long>(std::max(MaxPictureFileBytes, MaxModuleFileBytes)));
