@@ -15,10 +15,13 @@ launcher=(wine)
 source "$(dirname "$0")/e2e_lib.sh"
 title_fade_in_shown=0
 
-# A fresh Wine prefix for each run, without the .NET and HTML engines' installers.
-export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A fresh Wine prefix for each run, without the .NET and HTML engines' installers. The Wine
+# server makes its folder (wine-XXXXXX/server-DEVICE-INODE) in TMPDIR and leaves it there: the
+# test's own, which goes with the work folder once the server has ended.
+export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$work/tmp
 rm -rf "$WINEPREFIX"
-cleanup_steps+=('wineserver -k 2>/dev/null')
+mkdir -p "$TMPDIR"
+cleanup_steps+=('wineserver -k 2>/dev/null; wineserver -w 2>/dev/null')
 
 # A new screen for the next show, and a new Wine server, so that nothing of the last screen stays.
 window_manager_pid=""

@@ -40,6 +40,10 @@ done
 
 work=$scratch/work
 mkdir -p "$work"
+# What the blocks leave in the temporary folder (the Wine server's folder, wine-XXXXXX) goes with
+# the scratch folder.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 log=$work/block.log
 fail() {
   echo "FAIL: $*" >&2
