@@ -2,9 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// The default layout's frame; a show of one's own is made at the screen's size (additions.h).
-constexpr int DefaultFrameWidth = 640;
-constexpr int DefaultFrameHeight = 480;
+#include "platform/additions.h"
+
+// The default layout's frame (DefaultFrameWidth x DefaultFrameHeight, additions.h); a show of
+// one's own is made at the screen's size.
 constexpr int DefaultFramePixelCount = DefaultFrameWidth * DefaultFrameHeight;
 // The frame and its black stand-in at the default layout's size, where FrameBuffer and
 // BlackFrame point at start; another size has them on the heap.

@@ -44,6 +44,9 @@ bool GetScreenSize(int& width, int& height);
 constexpr int MaxFrameSide = 3840;
 constexpr int MaxFramePixels = 3840 * 2160;
 constexpr int MinFrameWidth = 320, MinFrameHeight = 240;
+// The default layout's frame, which is also the size of a window as it opens and of a screen
+// that no one has sized.
+constexpr int DefaultFrameWidth = 640, DefaultFrameHeight = 480;
 
 // A frame of a show of one's own takes its memory from AllocateScreenFrame where it can: memory
 // of `bytes` that the screen shows as it is, shared with the window system, so that presenting

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/additions.h"
 #include "platform/calls.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -68,7 +69,7 @@ struct HeadlessConfig {
 
   // Screen: it offers every depth and chain that the surfaces make. Its own size; without
   // SwitchesModes, SetDisplayMode accepts no other.
-  int ScreenWidth = 640, ScreenHeight = 480;
+  int ScreenWidth = DefaultFrameWidth, ScreenHeight = DefaultFrameHeight;
   bool SwitchesModes = true;
   // Format that the screen shows; when dwSize is 0 it is the platform's own for the depth.
   DDPIXELFORMAT Format{};

@@ -42,8 +42,8 @@ Picture& ChosenPicture() { return Shown(ShowPictures[CurrentIndex]); }
 // Whether the FrameBuffer holds the menu as it would be drawn now: nothing drawn on it since,
 // the same page and marker, and the menu at a steady level.
 bool FrameHoldsMenu(const Picture& menu, int page, MarkerPoint marker) {
-  return MenuDrawn.Changes == FrameBufferChanges && MenuDrawn.Page == page && MenuDrawn.Marker.Row == marker.Row &&
-         MenuDrawn.Marker.Column == marker.Column && !menu.FadeInActive && !menu.FadeOutActive;
+  return MenuDrawn.Changes == FrameBufferChanges && MenuDrawn.Page == page && MenuDrawn.Marker == marker &&
+         !menu.FadeInActive && !menu.FadeOutActive;
 }
 
 int EntriesPerPage() { return Show.Menu.EntriesPerColumn * Show.Menu.ColumnsPerPage; }

@@ -19,6 +19,7 @@ void DrawMarker(int row, int column);
 // Where the marker of menu entry `entry` is drawn, and on which page of the menu the entry is.
 struct MarkerPoint {
   int Row, Column;
+  bool operator==(const MarkerPoint&) const = default;
 };
 MarkerPoint MarkerPointOf(std::int32_t entry);
 // The menu frame last drawn: its page and marker, and the FrameBuffer's count of changes after it.

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/additions.h"
 #include "platform/icon.h"
 #include "platform/scale_frame.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
 
-int WindowWidth = 640, WindowHeight = 480;  // a window's size as it opens: the frame's, or --size's
-int ChosenWidth = 0, ChosenHeight = 0;      // --size, 0 when not given
+// A window's size as it opens: the frame's, or --size's.
+int WindowWidth = DefaultFrameWidth, WindowHeight = DefaultFrameHeight;
+int ChosenWidth = 0, ChosenHeight = 0;  // --size, 0 when not given
 
 bool InWindow = false;  // in a window rather than on the full screen: --window, or F11 since
 
