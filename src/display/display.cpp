@@ -29,7 +29,7 @@ constexpr std::uint32_t Depths[] = {32, 24, 16};
 
 int Fail(const std::string& reason) {
   const char* detail = GetLastErrorText();
-  std::fprintf(stderr, "picshow: cannot set up the display: %s%s%s%s\n", reason.c_str(), *detail ? " (" : "",
+  std::fprintf(UserLines(), "picshow: cannot set up the display: %s%s%s%s\n", reason.c_str(), *detail ? " (" : "",
                detail, *detail ? ")" : "");
   return 0;
 }

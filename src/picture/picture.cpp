@@ -199,11 +199,11 @@ void DecodeFile(const char* path, std::uint32_t* pixels) {
     else if (JpegRead(&params, JpegReadImage) != 0) failure = JpegErrorText(&params);
   }
   if (failure) {
-    std::fprintf(stderr, "picshow: %s: %s\n", DataFilePath(path).c_str(), failure);
+    std::fprintf(UserLines(), "picshow: %s: %s\n", DataFilePath(path).c_str(), failure);
     std::memset(pixels, 0, std::size_t(FramePixelCount()) * sizeof *pixels);
   } else {
     if (*JpegWarningText(&params)) {
-      std::fprintf(stderr, "picshow: %s: damaged, shown as far as it decodes (%s)\n", DataFilePath(path).c_str(),
+      std::fprintf(UserLines(), "picshow: %s: damaged, shown as far as it decodes (%s)\n", DataFilePath(path).c_str(),
                    JpegWarningText(&params));
     }
     LayOut(params, plan, pixels);
@@ -233,7 +233,7 @@ void PicturePixels::DecodeOnAWorker() const {
   if (Store || Path.empty()) return;
   Store.reset(NewPixels());
   if (!Store) {
-    std::fprintf(stderr, "picshow: %s: out of memory\n", Path.c_str());
+    std::fprintf(UserLines(), "picshow: %s: out of memory\n", Path.c_str());
     return;
   }
   Work = StartWork(DecodeWork, const_cast<PicturePixels*>(this));

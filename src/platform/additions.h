@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ constexpr int DefaultFrameWidth = 640, DefaultFrameHeight = 480;
 // says false for memory that is not from AllocateScreenFrame.
 void* AllocateScreenFrame(std::size_t bytes);
 bool FreeScreenFrame(void* memory);
+
+// Every line that picshow writes for a person goes to UserLines(): the standard error that
+// picshow started with, also while the system libraries' own lines are kept off descriptor 2
+// (see the SDL driver's WithLibraryLinesHidden).
+std::FILE* UserLines();
 
 // Display set-up asks, when one of its steps failed, what the platform knows of why: the
 // reason of the latest failure of a window or surface call, or "" when there is none to tell.

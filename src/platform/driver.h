@@ -18,6 +18,7 @@
 #ifndef PICSHOW_PLATFORM_INTERNALS
 #error "driver.h belongs to the platform layer; the show goes through the service headers"
 #endif
+#include <cstdio>
 #include <string>
 
 // core's, for a driver's failing call: keeps `reason`, one line for a person, and returns false.
@@ -26,3 +27,6 @@ bool DriverFail(const std::string& reason);
 // core's: the reason of the latest driver failure, which the window system, the surfaces and
 // the sound library add to their own.
 const char* DriverLastError();
+// core's, for a driver that sends the standard error elsewhere at times: where UserLines() writes
+// from now on (the standard error until then). Called before any thread but the main one runs.
+void SetUserLines(std::FILE* lines);

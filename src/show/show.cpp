@@ -82,7 +82,7 @@ void SizeTheFrame() {
   int width = DefaultFrameWidth, height = DefaultFrameHeight;
   if (Show.AtScreenSize && GetScreenSize(width, height)) FitFrameSize(width, height);
   if (!SetFrameSize(width, height)) {
-    std::fprintf(stderr, "picshow: no memory for a frame of %dx%d: the show is made at %dx%d\n", width, height,
+    std::fprintf(UserLines(), "picshow: no memory for a frame of %dx%d: the show is made at %dx%d\n", width, height,
                  DefaultFrameWidth, DefaultFrameHeight);
     SetFrameSize(DefaultFrameWidth, DefaultFrameHeight);
   }
@@ -113,7 +113,7 @@ void TellOfShortPattern() {
   std::uint64_t played = std::uint64_t(Pace.LastTime - Pace.FirstTime) * rows / (Pace.LastRow - Pace.FirstRow);
   if (played >= ShortestWholePatternMs) return;
   ShortPatternTold = true;
-  std::fprintf(stderr, "picshow: %s: a pattern plays for %.1f s, too short for a picture to fade in and out (that takes %.1f s)\n",
+  std::fprintf(UserLines(), "picshow: %s: a pattern plays for %.1f s, too short for a picture to fade in and out (that takes %.1f s)\n",
                DataFilePath(Show.MusicPath.c_str()).c_str(), double(played) / 1000, ShortestWholePatternMs / 1000.0);
 }
 

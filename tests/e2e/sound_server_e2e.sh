@@ -156,7 +156,9 @@ while_loading() {
   local fault=$1 way=$2 what="$1 while loading, $2" start elapsed
   fault_on "$fault"
   start=$(now_ms)
-  start_show SDL_AUDIODRIVER=pulseaudio
+  # The sound server's client library says what it does (PULSE_LOG): its lines must not reach
+  # the terminal, however long the opening takes.
+  start_show SDL_AUDIODRIVER=pulseaudio PULSE_LOG=4
   wait_until "$deadline_s" test -s "$frame_log" || fail "$what: no frame"
   elapsed=$(($(now_ms) - start))
   figures+=("$what: first frame after $elapsed ms")
@@ -170,11 +172,12 @@ while_loading() {
   if [ "$fault$way" = stopsigterm ]; then  # the server answers late: the music starts then
     local lines
     lines=$(said_lines)
-    fault_off stop
+    fault_off stop  # the opening, which outlived picshow's wait, goes on
     expect_line_after "$lines" "the sound output plays" "$what"
     wait_until "$deadline_s" music_heard || fail "$what: the sink does not hear the music"
   fi
   end_timed "$way" "$what"
+  ! grep -v '^picshow: ' "$work/show.err" || fail "$what: lines not from picshow on stderr"
   fault_off "$fault"
 }
 

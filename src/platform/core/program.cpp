@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return ReplyToCommandLine(RejectCommandLine(spec, problem));
   }
   if (!ChooseShow(request, problem)) {
-    std::fprintf(stderr, "picshow: %s\n", problem.c_str());
+    std::fprintf(UserLines(), "picshow: %s\n", problem.c_str());
     return DriverEndProgram(1);
   }
   if (!DriverStartProgram(options)) return DriverEndProgram(1);

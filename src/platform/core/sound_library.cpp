@@ -106,7 +106,7 @@ void RenderOutput(float* frames, int count) {
   LastCallbackSeconds.store(DriverSeconds(), std::memory_order_relaxed);
 }
 
-void Say(const char* line) { std::fprintf(stderr, "picshow: %s\n", line); }
+void Say(const char* line) { std::fprintf(UserLines(), "picshow: %s\n", line); }
 
 // ---- on the clock ----
 
@@ -294,7 +294,7 @@ int BASS_Init(int device, std::uint32_t rate, std::uint32_t flags, HWND window) 
     library.Announced = true;
     library.Searching = true;
   } else {
-    std::fprintf(stderr, "picshow: no sound, the music goes on silently: %s\n", DriverLastError());
+    std::fprintf(UserLines(), "picshow: no sound, the music goes on silently: %s\n", DriverLastError());
   }
   return 0;
 }
@@ -319,7 +319,7 @@ std::uint32_t BASS_MusicLoad(int memory, const char* file, std::uint64_t offset,
     return 0;
   }
   if (MusicTruncated(library.Player)) {
-    std::fprintf(stderr, "picshow: %s is truncated, plays in part\n", DataFilePath(file).c_str());
+    std::fprintf(UserLines(), "picshow: %s is truncated, plays in part\n", DataFilePath(file).c_str());
   }
   return TheMusicHandle;
 }

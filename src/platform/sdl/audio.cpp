@@ -4,7 +4,8 @@
 // and the close joins the device's thread, which may wait for the server to take a buffer. So
 // they run one at a time on a thread of their own; the main thread waits for an opening only as
 // long as the sound library asks, and never for a close. A call that takes longer goes on, and
-// the process may end while it does.
+// the process may end while it does. The libraries' own lines stay off the terminal for the
+// whole of each call, however long it takes.
 #include <SDL.h>
 
 #include <chrono>
@@ -97,7 +98,7 @@ void StartCall(Work work) {
   auto call = std::make_shared<AudioCall>();
   TheAudio.Call = call;
   std::thread([call, work] {
-    work(*call);
+    WithLibraryLinesHidden([&] { work(*call); });
     std::lock_guard lock(call->Mutex);
     call->Done = true;
     call->Ended.notify_all();
@@ -125,8 +126,12 @@ DriverAudioOpening TakeOpening() {
   return DriverAudioOpening::Open;
 }
 
+}  // namespace
+
+bool AudioCallRunning() { return !CallEnded(0); }
+
 // Starts an opening unless one (or a close) is under way, and waits for it at most `waitMs`.
-DriverAudioOpening OpenOrWait(int rate, DriverAudioCallback callback, std::uint32_t waitMs) {
+DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t waitMs) {
   if (!TheAudio.Opening) {
     if (!CallEnded(waitMs)) return DriverAudioOpening::Pending;  // a close goes on
     TheAudio.Rate = rate;
@@ -142,15 +147,6 @@ DriverAudioOpening OpenOrWait(int rate, DriverAudioCallback callback, std::uint3
     StartCall([rate](AudioCall& call) { OpenDevice(call, rate); });
   }
   return CallEnded(waitMs) ? TakeOpening() : DriverAudioOpening::Pending;
-}
-
-}  // namespace
-
-bool AudioCallRunning() { return !CallEnded(0); }
-
-DriverAudioOpening DriverOpenAudio(int rate, DriverAudioCallback callback, std::uint32_t waitMs) {
-  if (!waitMs) return OpenOrWait(rate, callback, 0);
-  return WithLibraryLinesHidden([&] { return OpenOrWait(rate, callback, waitMs); });
 }
 
 void DriverCloseAudio() {

@@ -35,16 +35,19 @@ bool ShowWindowAgain();
 // F11 and Alt+Enter: from the full screen to a window, or back.
 void ToggleFullScreen();
 // The result of `call`, made with the standard error on /dev/null: the system libraries under
-// SDL (the Wayland client, ALSA) print lines of their own there when a display or a sound card
-// is missing, where picshow's own line says what happened.
-int HideStandardError();
-void RestoreStandardError(int saved);
+// SDL (the Wayland client, ALSA, the sound server's client) print lines of their own there when
+// a display or a sound card is missing, where picshow's own line says what happened. Descriptor 2
+// is the process's: it stays on /dev/null until the last of such calls on any thread has ended,
+// while picshow's own lines go to UserLines(), the standard error kept apart for them.
+void HideStandardError();
+void RestoreStandardError();
 template <class Call>
 auto WithLibraryLinesHidden(Call call) {
-  int saved = HideStandardError();
-  auto result = call();
-  RestoreStandardError(saved);
-  return result;
+  HideStandardError();
+  struct Restore {
+    ~Restore() { RestoreStandardError(); }
+  } restore;
+  return call();
 }
 // Seconds on SDL's high-resolution counter.
 double SdlSeconds();

@@ -6,26 +6,46 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/sdl/sdl_driver.h"
 
-int HideStandardError() {
-  std::fflush(stderr);
-  int saved = dup(STDERR_FILENO);
-  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (nowhere >= 0) {
-    dup2(nowhere, STDERR_FILENO);
-    close(nowhere);
-  }
-  return saved;
+namespace {
+
+std::mutex HidingMutex;
+int HidingCalls = 0;         // library calls under way with the standard error on /dev/null
+int KeptStandardError = -1;  // the standard error that picshow started with
+
+// Before the first library call: picshow's own lines go to a descriptor of their own on the
+// standard error, which descriptor 2 does not always point to from then on.
+void KeepStandardErrorForOwnLines() {
+  KeptStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (KeptStandardError < 0) return;  // no standard error to keep
+  std::FILE* lines = fdopen(KeptStandardError, "w");
+  if (!lines) return;
+  setvbuf(lines, nullptr, _IOLBF, BUFSIZ);
+  SetUserLines(lines);
 }
 
-void RestoreStandardError(int saved) {
-  if (saved < 0) return;
-  dup2(saved, STDERR_FILENO);
-  close(saved);
+}  // namespace
+
+void HideStandardError() {
+  std::lock_guard lock(HidingMutex);
+  if (HidingCalls++ > 0) return;
+  std::fflush(stderr);
+  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nowhere < 0) return;
+  dup2(nowhere, STDERR_FILENO);
+  close(nowhere);
+}
+
+void RestoreStandardError() {
+  std::lock_guard lock(HidingMutex);
+  if (--HidingCalls > 0 || KeptStandardError < 0) return;
+  std::fflush(stderr);
+  dup2(KeptStandardError, STDERR_FILENO);
 }
 
 bool SdlFail(const std::string& what) { return DriverFail(what + ": " + SDL_GetError()); }
@@ -63,6 +83,7 @@ const std::vector<CommandOption> DriverOptions = {WindowOption, SizeOption};
 const std::string_view DriverKeysHelp = "F11 or Alt+Enter switches between the full screen and a window.\n";
 
 bool DriverStartProgram(const CommandLine& options) {
+  KeepStandardErrorForOwnLines();
   if (options.Has(WindowOption.Name)) StartInWindow();
   int width = 0, height = 0;
   std::string ignored;  // core's main has checked the size

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/additions.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
@@ -67,16 +69,14 @@ int OnXError(Display* display, XErrorEvent* error) {
   XGetErrorText(display, error->error_code, text, sizeof text);
   std::string line = "picshow: the X display refused a request (" + std::string(text) + ", request " +
                      std::to_string(int(error->request_code)) + "); the show goes on\n";
-  ssize_t written = write(STDERR_FILENO, line.data(), line.size());
-  (void)written;
+  std::fputs(line.c_str(), UserLines());
   return 0;
 }
 
 // Xlib ends the process when this returns, so it ends it here, with a line that says why.
 int OnXConnectionLost(Display*) {
   static const char line[] = "picshow: the display went away (X server closed the connection); the show ends\n";
-  ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-  (void)written;
+  std::fputs(line, UserLines());
   _exit(DisplayLostExitCode);
 }
 
