@@ -103,6 +103,8 @@ mkdir -p "$forty"
 cp "$work/show/data/sulvane.mo3" "$forty/"
 for photo in $(seq 1 40); do cp "$work/show/data/$picture_file_1" "$forty/$photo.jpg"; done
 start_show SDL_AUDIODRIVER=dummy -- "$forty"
+# Keys pressed while the photos load are forgotten: Space once the first photo shows.
+wait_until "$deadline_s" centre_is "$second" || fail "40 photos: the first photo did not show"
 focus_show
 xdotool key space
 wait_until "$deadline_s" made_marker_at 0 || fail "40 photos: Space did not open the made menu on the first entry"
