@@ -18,6 +18,7 @@ const puppeteer = require('puppeteer-core');
 const folder = path.resolve(process.argv[2] || 'build/web');
 const browserPath = process.env.PICSHOW_CHROMIUM || '/usr/bin/chromium';
 const measureMs = 10000;
+const displayMs = 2000;
 const runs = Number(process.env.RUNS || 5);
 const clockTicks = 100;  // USER_HZ of /proc/PID/stat on Linux
 
@@ -124,14 +125,16 @@ async function run(server) {
     const framesBefore = (await frameLog(page)).length;
     const cpuBefore = await treeCpuSeconds(process.pid);
     const wallStart = Date.now();
-    const shown = await displayFrames(page, measureMs);
+    await new Promise((resolve) => setTimeout(resolve, measureMs));
     const cpu = (await treeCpuSeconds(process.pid)) - cpuBefore;
     const busy = (await busySeconds()) - busyBefore;
     const wall = (Date.now() - wallStart) / 1000;
     const drawn = (await frameLog(page)).length - framesBefore;
+    // Counted afterwards: animation frames asked for by the count would keep the compositor busy.
+    const shown = await displayFrames(page, displayMs) / (displayMs / 1000);
     return {
       build: await page.evaluate(() => window.picshow.build),
-      readyMs, firstFrameMs, drawn: drawn / wall, shown: shown / wall, busy: 100 * busy / wall, cpu: 100 * cpu / wall,
+      readyMs, firstFrameMs, drawn: drawn / wall, shown, busy: 100 * busy / wall, cpu: 100 * cpu / wall,
     };
   } finally {
     await browser.close();

@@ -238,6 +238,7 @@
   function makePage() {
     const events = [];
     let frameWaiter = null;
+    let waiting = null;  // a wait of the show's on a timer: { timer, resolve }
     let allowPlay;
     const page = {
       closing: false,
@@ -245,7 +246,10 @@
       audio: null,
       say(line) { if (!page.closing) say(line); },
       // An event for the show, as page-contract.js numbers it: a key's { code }, a press's { x, y }.
-      push(type, detail = {}) { events.push({ type: pageContract.events[type], ...detail }); },
+      push(type, detail = {}) {
+        events.push({ type: pageContract.events[type], ...detail });
+        page.stopWaiting();
+      },
       play(allowed) { allowPlay(allowed); },
       // Ends the show, before it plays or while it does; its end starts the next one.
       close() {
@@ -270,8 +274,23 @@
         drawing.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), width, height), 0, 0);
       },
       nextFrame() { return new Promise((resolve) => { frameWaiter = requestAnimationFrame(() => resolve()); }); },
+      // While the show's frame stands still: a timer, which an event for the show cuts short.
+      wait(ms) {
+        return new Promise((resolve) => {
+          waiting = { timer: setTimeout(() => page.stopWaiting(), ms), resolve };
+        });
+      },
+      stopWaiting() {
+        if (!waiting) return;
+        clearTimeout(waiting.timer);
+        const { resolve } = waiting;
+        waiting = null;
+        resolve();
+      },
       ended(code) {
         cancelAnimationFrame(frameWaiter);
+        if (waiting) clearTimeout(waiting.timer);
+        waiting = null;
         page.audio.close();
         if (page !== current) return;
         current = null;

@@ -36,6 +36,16 @@ bool GetPointerPress(int& x, int& y);
 // answer is the silent stand-in's, whose orders have 128 rows.
 std::uint32_t GetPatternRows(std::uint32_t music, std::uint32_t order);
 
+// The frame loop says, before it presents a frame, how long the frame stands as it is unless a
+// key or the window's focus changes it: until the heard position reaches row `row` of the order
+// heard now, leaves that order or falls below its row (FrameStillForOrder: only that), or
+// FrameMayChange: it may change at the next refresh (a fade runs). The word holds for that one
+// presentation; a platform that draws only changed frames may sleep meanwhile (the web page),
+// others pace by the refresh all the same.
+constexpr std::uint32_t FrameMayChange = 0;
+constexpr std::uint32_t FrameStillForOrder = 0xFFFF'FFFF;
+void HoldFrameUntilRow(std::uint32_t row);
+
 // Start-up of a show of one's own asks at what size to make it: the screen's, that is the
 // desktop's for the full screen and the window's as it opens for a window, or the size that the
 // command line's --size chose. False when no screen answers (display set-up then says why).

@@ -32,6 +32,13 @@ std::uint64_t DriverAudibleFrame();
 // BASS_ChannelGetPosition: whether the output has gone away for good (its sound server ended,
 // its device was unplugged), so that only a new opening can bring the sound back.
 bool DriverAudioLost();
+// core's, for a driver that waits without the refresh while the frame stands still (web/), as it
+// presents a frame: the output's frame (as DriverAudibleFrame counts) from whose sound on the show's
+// frame may change by the music, as the show said for this frame (HoldFrameUntilRow; the word is
+// taken); 0 when it may change at the next refresh or the music is not heard from the output,
+// FrameNotRendered when no frame produced so far brings the change.
+constexpr std::uint64_t FrameNotRendered = ~std::uint64_t(0);
+std::uint64_t TakeFrameHold();
 // The sound library's clock, for a module heard without an output device and to tell how long
 // the output has not called back (also on the output's thread): seconds since an arbitrary
 // start, finer than a millisecond.

@@ -25,6 +25,7 @@ struct HeadlessFrame {
   int Width = 0, Height = 0, Pitch = 0;
   std::vector<std::uint8_t> Bytes;  // Height rows of Pitch bytes
   bool Repeated = false;            // the same Bytes as the flip before
+  bool Held = false;                // the show said that it stands until a sound (HoldFrameUntilRow)
 };
 
 // The colour at (x, y) as 0x00RRGGBB, each channel widened from its mask with zero low bits.

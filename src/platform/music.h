@@ -19,6 +19,11 @@ void MusicRender(MusicPlayer* player, float* frames, int count);
 // The position (see PackedPosition in sound.h) of frame `frame` counted from the first frame
 // rendered; never earlier than an answer already given.
 std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame);
+// The first frame rendered after the one that MusicPositionAt answered last at which the position
+// leaves the answer's order, falls below its row or reaches row `row`; MusicNotRendered when no
+// frame rendered so far does.
+constexpr std::uint64_t MusicNotRendered = ~std::uint64_t(0);
+std::uint64_t MusicFrameOfChange(MusicPlayer* player, std::uint32_t row);
 // The number of rows of the pattern at `order` in the order list; 0 for an order past its end.
 // Known from loading on, so any thread may ask.
 std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "display/present.h"
+#include "platform/additions.h"
 #include "show/keys.h"
 #include "show/pages.h"
 #include "show/show.h"
@@ -112,6 +113,12 @@ void ViewerFrame() {
 }
 
 }  // namespace
+
+std::uint32_t MenuStillUntil() {
+  bool still = Viewing ? !Fading(ChosenPicture())
+                       : FrameHoldsMenu(Shown(MenuPicture), MenuPageOf(CurrentIndex), MarkerPointOf(CurrentIndex));
+  return still ? FrameStillForOrder : FrameMayChange;
+}
 
 int MenuPageOf(std::int32_t entry) { return (entry - Show.FirstMenuEntry) / EntriesPerPage(); }
 

@@ -13,6 +13,9 @@ extern std::uint32_t TransitionStart;  // ShowTime at which the running transiti
 // pointer on an entry, or on the chosen picture) runs a one-second fade to black that presents
 // frames of its own.
 void MenuStep();
+// The frame loop, once the menu has taken over, for HoldFrameUntilRow: the frame stands for the
+// order unless a fade runs or a key moved the marker or the page since it was drawn.
+std::uint32_t MenuStillUntil();
 // Writes the marker square around (row, column) into the FrameBuffer, unclipped.
 void DrawMarker(int row, int column);
 

@@ -183,6 +183,17 @@ bool TimelineStep(std::uint32_t order) {
   return menuTakesOver;
 }
 
+// For HoldFrameUntilRow: the timeline's frame stands until its next cue, unless a fade runs.
+std::uint32_t TimelineStillUntil() {
+  bool nextFades = CurrentIndex + 1 < ShowPictureTotal() && Fading(Shown(ShowPictures[CurrentIndex + 1]));
+  if (Fading(Shown(ShowPictures[CurrentIndex])) || nextFades) return FrameMayChange;
+  std::uint32_t until = FrameStillForOrder;
+  for (std::uint32_t cue : {FadeInRow, CueRow(NextPictureRow), CueRow(FadeOutRow)}) {
+    if (cue > CurrentRow) until = std::min(until, cue);
+  }
+  return until;
+}
+
 }  // namespace
 
 bool PlaysDefaultLayout(const ShowFiles& files) {
@@ -211,6 +222,8 @@ void FreePictures() {
   delete MenuPicture;
   MenuPicture = nullptr;
 }
+
+bool Fading(const Picture& picture) { return picture.FadeInActive || picture.FadeOutActive; }
 
 Picture& Shown(Picture* slot) {
   if (slot) return *slot;
@@ -253,6 +266,7 @@ int RunShow() {
     CurrentRow = RowOf(position);
     if (menuMode) MenuStep();
     else menuMode = TimelineStep(OrderOf(position));
+    HoldFrameUntilRow(menuMode ? MenuStillUntil() : TimelineStillUntil());
     PresentFrame(FrameBuffer, FrameBufferChanges);
   }
 }

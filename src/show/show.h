@@ -87,3 +87,5 @@ std::int32_t ShowPictureTotal();
 void ReleasePictures();
 // The picture of a slot, or a black one for a slot left empty.
 Picture& Shown(Picture* slot);
+// Whether a fade of `picture` runs, which changes the frame at every refresh.
+bool Fading(const Picture& picture);

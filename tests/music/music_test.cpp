@@ -126,6 +126,29 @@ TEST(MusicPlayer, AnAnswerIsNeverTakenBackAndAFullHandOverCatchesUp) {
   EXPECT_EQ(MusicPositionAt(player.get(), 2000 * 441 + 10), PackedPosition(7, 2000 - 7 * 256));
 }
 
+// A frame that stands until row R ends at the first frame rendered of row R of the order heard,
+// of another order, or of a lower row (the order played again); not before what is rendered.
+TEST(MusicPlayer, TheChangeThatEndsAStillFrameIsItsRowItsOrdersEndOrAFall) {
+  mo3::Song song = TestSong(1, 250, {0, 1}, {4, 3}, 1);  // 1-tick rows; order 1 repeats
+  PlayerPtr player = LoadPlayer(song, "changes.mo3");
+  RowTimes times = ReferenceRowTimes(song);
+  auto start = [&](std::uint32_t order, std::uint32_t row) {
+    auto found = std::find_if(times.Starts.begin(), times.Starts.end(),
+                              [&](const auto& start) { return start.second == PackedPosition(order, row); });
+    EXPECT_NE(found, times.Starts.end()) << "no row " << row << " in order " << order;
+    return found->first;
+  };
+  EXPECT_EQ(MusicFrameOfChange(player.get(), 2), MusicNotRendered) << "before the first render";
+  Render(player.get(), times.PassFrames);
+  MusicPositionAt(player.get(), start(0, 1));
+  EXPECT_EQ(MusicFrameOfChange(player.get(), 3), start(0, 3));
+  EXPECT_EQ(MusicFrameOfChange(player.get(), FrameStillForOrder), start(1, 0));
+  MusicPositionAt(player.get(), start(1, 1));
+  EXPECT_EQ(MusicFrameOfChange(player.get(), FrameStillForOrder), MusicNotRendered) << "the fall is not rendered yet";
+  Render(player.get(), 441);
+  EXPECT_EQ(MusicFrameOfChange(player.get(), FrameStillForOrder), times.PassFrames) << "order 1 from its start again";
+}
+
 TEST(MusicPlayer, AFileThatCannotBePlayedFailsWithItsReason) {
   std::string text = ScratchPath("text.mo3");
   std::ofstream(text) << "These are words, not music; no player would take them for a module.\n";

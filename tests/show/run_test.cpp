@@ -1,10 +1,12 @@
 // Whole runs of the program on the headless host.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <new>
 
 #include "show/show.h"
 #include "platform/sound.h"
+#include "support/module_fixtures.h"
 #include "support/program_state.h"
 
 namespace {
@@ -103,6 +105,43 @@ TEST(Run, PicturesFadeAtTheirRowsInThePresentedFrames) {
   ResetAll(config);
   EXPECT_EQ(RunProgram(), 0) << "Escape ends the show with 0";
   EXPECT_EQ(HeadlessFlipCount(), 401);
+}
+
+// Whenever the show says that its frame stands until a sound, the next frame is the same unless
+// the position heard moved meanwhile (or a key came): through fades, cues, the menu and a
+// transition, over two orders of a real module.
+TEST(Run, AFrameSaidToStandDoesNotChangeWhileThePositionStays) {
+  EnterShowFolder();
+  WriteSong(TestSong(3, 125, {0, 1}, {128, 128}), MusicPath);  // 7.68 s an order
+  struct Seen {
+    std::uint32_t Position;
+    bool Held, Repeated, KeyPressed;
+  };
+  std::vector<Seen> seen;
+  // Space to the menu after two orders, Down once it has faded in, then Enter to a picture.
+  const std::pair<std::uint64_t, int> keys[] = {{15500, VK_SPACE}, {17000, VK_DOWN}, {18000, VK_RETURN}};
+  HeadlessConfig config;
+  config.OnFlip = [&](const HeadlessFrame& frame) {
+    bool pressed = false;
+    for (auto [at, key] : keys) {
+      if (frame.ElapsedMs <= at && at < frame.ElapsedMs + config.FlipMs) HeadlessPressKey(key), pressed = true;
+    }
+    seen.push_back({HeadlessPosition(), frame.Held, frame.Repeated, pressed});
+    if (frame.ElapsedMs >= 20500) HeadlessStop();
+  };
+  ResetAll(config);
+  EXPECT_EQ(RunProgram(), HeadlessStopped);
+  std::filesystem::remove(MusicPath);
+  int held = 0, changed = 0;
+  for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+    held += seen[i].Held;
+    changed += !seen[i + 1].Repeated;
+    if (seen[i].Held && !seen[i].KeyPressed && seen[i + 1].Position == seen[i].Position) {
+      EXPECT_TRUE(seen[i + 1].Repeated) << "frame " << i + 1 << " changed after a frame said to stand";
+    }
+  }
+  EXPECT_GT(held, int(seen.size()) / 2) << "pictures stand still most of the time";
+  EXPECT_GT(changed, 300) << "the fades and the menu changed the frame";
 }
 
 TEST(Run, EscapeOrCloseShutsDownInOrder) {

@@ -52,11 +52,13 @@ async function waitFor(what, condition) {
 const frameCount = async (page) => (await frameLog(page)).length;
 const phase = (page) => page.evaluate(() => window.picshow.phase);
 
-// Resolves once the browser has shown `count` more frames of its display.
+// Resolves once the browser has shown `count` more frames of its display (counted around the
+// page's count of the animation frames it asks for).
 const displayFrames = (page, count) => page.evaluate((count) => new Promise((resolve) => {
-  const next = () => (--count > 0 ? requestAnimationFrame(next) : resolve());
-  requestAnimationFrame(next);
+  const next = () => (--count > 0 ? window.testAnimationFrame(next) : resolve());
+  window.testAnimationFrame(next);
 }), count);
+const animationFramesAsked = (page) => page.evaluate(() => window.animationFramesAsked);
 
 // The colours at [x, y] points of what the canvas shows, in the show's own pixels however the
 // page scales it.
@@ -136,6 +138,12 @@ async function openPage(browser, url, viewport = { width: 640, height: 480 }, be
   await page.setViewport(viewport);
   await logFrames(page);
   await page.evaluateOnNewDocument(() => {
+    window.animationFramesAsked = 0;
+    window.testAnimationFrame = requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => {
+      window.animationFramesAsked++;
+      return window.testAnimationFrame(callback);
+    };
     window.dropTimes = [];
     addEventListener('drop', (event) => window.dropTimes.push(event.timeStamp), true);
   });
@@ -189,6 +197,12 @@ async function checkShow(browser, url) {
   await displayFrames(page, 30);
   if (await frameCount(page) > afterDown + 2) throw new Error('the still menu was drawn again and again');
   if (!await menuWithMarkerAt(page, 3)) throw new Error('one press of Down moved the marker more than one entry');
+  // Nor does the page ask for animation frames meanwhile: it waits for the music or a key.
+  await waitFor('the still menu kept asking for animation frames', async () => {
+    const asked = await animationFramesAsked(page);
+    await displayFrames(page, 10);
+    return await animationFramesAsked(page) === asked;
+  });
 
   const beforeEnter = await frameCount(page);
   await page.keyboard.press('Enter');

@@ -217,6 +217,17 @@ std::uint32_t MusicPositionAt(MusicPlayer* player, std::uint64_t frame) {
   return player->AnsweredPosition;
 }
 
+std::uint64_t MusicFrameOfChange(MusicPlayer* player, std::uint32_t row) {
+  std::uint32_t now = player->AnsweredPosition;
+  std::uint64_t written = player->ChangesWritten.load(std::memory_order_acquire);
+  for (std::uint64_t read = player->ChangesRead.load(std::memory_order_relaxed); read < written; ++read) {
+    const PositionChange& change = player->Changes[read % ChangeRingSize];
+    std::uint32_t at = change.Position;
+    if (OrderOf(at) != OrderOf(now) || RowOf(at) < RowOf(now) || RowOf(at) >= row) return change.Frame;
+  }
+  return MusicNotRendered;
+}
+
 std::uint32_t MusicPatternRows(const MusicPlayer* player, std::uint32_t order) {
   return order < player->PatternRows.size() ? player->PatternRows[order] : 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/additions.h"
@@ -74,6 +75,7 @@ struct SoundLibrary {
   // The module's frame heard from the output last, and since when.
   std::uint64_t HeardFrame = 0;
   double HeardSince = 0;
+  std::uint32_t HoldRow = FrameMayChange;  // the show's word for the frame it presents next
 };
 
 SoundLibrary& Library() {
@@ -280,6 +282,19 @@ std::uint32_t HeardPosition() {
 }
 
 void ResetSoundLibrary() { ReleaseModule(); }
+
+void HoldFrameUntilRow(std::uint32_t row) { Library().HoldRow = row; }
+
+// Only the module heard from the output has rows rendered ahead, each at a known frame.
+std::uint64_t TakeFrameHold() {
+  SoundLibrary& library = Library();
+  std::uint32_t row = std::exchange(library.HoldRow, FrameMayChange);
+  std::int64_t lead = MusicLead.load(std::memory_order_acquire);
+  if (row == FrameMayChange || !library.Playing || library.StandIn || library.OnClock || lead == NotStarted) return 0;
+  std::uint64_t change = MusicFrameOfChange(library.Player, row);
+  if (change == MusicNotRendered) return FrameNotRendered;
+  return std::uint64_t(std::max<std::int64_t>(1, std::int64_t(change) - lead));
+}
 
 int BASS_Init(int device, std::uint32_t rate, std::uint32_t flags, HWND window) {
   if (CallVerdict verdict = Enter(PlatformCall::BASS_Init, device, rate, flags, window); verdict.Decided()) {

@@ -23,6 +23,7 @@ void CaptureFrame() {
   frame.Width = screen.Width, frame.Height = screen.Height, frame.Pitch = screen.Pitch;
   const std::vector<std::uint8_t>& shown = screen.Buffers.front();
   frame.Repeated = frame.Bytes == shown;
+  frame.Held = TakeFrameHold() != 0;
   if (!frame.Repeated) frame.Bytes.assign(shown.begin(), shown.end());
   if (state.Config.KeepFrames) state.Frames.push_back(frame);
   if (state.Config.OnFlip) state.Config.OnFlip(frame);

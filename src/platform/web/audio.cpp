@@ -3,6 +3,7 @@
 // has handed to the output and when; the output's latency is the browser's own report.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +78,14 @@ void FeedAudio() {
     PageQueueAudio(audio.Chunk.data(), int(audio.Chunk.size()));
     audio.Produced += ChunkFrames;
   }
+}
+
+double SecondsUntilHeard(std::uint64_t frame) {
+  Audio& audio = TheAudio;
+  if (!audio.Started || frame == 0) return 0;
+  std::uint64_t heard = DriverAudibleFrame();
+  frame = std::min(frame, audio.Produced);
+  return frame > heard ? std::min(double(frame - heard) / audio.Rate, QueuedSeconds / 2) : 0;
 }
 
 // The worklet hands a block of frames to the output at the context time it reports; those

@@ -2,6 +2,7 @@
 #include <emscripten.h>
 
 #include <string_view>
+#include <utility>
 
 #include "platform/web/page_contract.h"
 #include "platform/web/web_driver.h"
@@ -41,13 +42,17 @@ bool FromPageEvent(int type, std::string_view code, int x, int y, DriverEvent& e
   return event.VirtualKey != 0;
 }
 
+bool EventDelivered = false;
+
 }  // namespace
 
 bool DriverPollEvent(DriverEvent& event) {
   char code[32];
   int x = 0, y = 0;
   for (int type; (type = NextPageEvent(code, sizeof code, &x, &y)) != NoPageEvent;) {
-    if (FromPageEvent(type, code, x, y, event)) return true;
+    if (FromPageEvent(type, code, x, y, event)) return EventDelivered = true;
   }
   return false;
 }
+
+bool TakeEventDelivered() { return std::exchange(EventDelivered, false); }

@@ -19,6 +19,8 @@ EM_ASYNC_JS(void, PageEnded, (int code), {
   Module.page.ended(code);
   await new Promise(() => {});
 });
+// Returns after `milliseconds`, or at once when the page has an event for the show.
+EM_ASYNC_JS(void, PageWait, (int milliseconds), { await Module.page.wait(milliseconds); });
 
 }  // namespace
 
@@ -39,8 +41,11 @@ void DriverSleep(std::uint32_t milliseconds) {
   FeedAudio();
 }
 
-// A hidden page's timers run late anyway; its events wait for the next pass.
-void DriverWaitForEvent(std::uint32_t milliseconds) { DriverSleep(milliseconds); }
+// The page's events cut the wait short: a hidden page that is shown again, a key.
+void DriverWaitForEvent(std::uint32_t milliseconds) {
+  PageWait(int(milliseconds));
+  FeedAudio();
+}
 
 void DriverExit(int code) {
   PageEnded(code);

@@ -2,7 +2,12 @@
 // own bytes (red, green, blue, opaque alpha), which the display's row converter writes directly.
 // Two buffers take turns: a present draws the new frame on the canvas only when it differs from
 // the one drawn before, and then waits for the browser's next animation frame, which paces the
-// show at the display's refresh rate.
+// show at the display's refresh rate. While the show's frame stands still until a sound (the
+// show's word, TakeFrameHold), it waits for the page's next event instead, up to shortly before
+// that sound: animation frames keep the browser's compositor at work at the display's rate. The
+// last refreshes before the sound go by animation frames again, so that a change shows at the
+// refresh it would have shown at with them throughout; so does the pass after a key or a focus
+// change taken from the page.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -117,7 +122,13 @@ void DriverPresentScreen() {
   DriverWaitForRefresh();
 }
 
+// The refreshes before a change that the animation frames pace: two at 60 Hz, with a timer's
+// lateness under load to spare.
+constexpr double PacedBeforeChangeSeconds = 0.045;
+
 void DriverWaitForRefresh() {
+  double still = SecondsUntilHeard(TakeFrameHold()) - PacedBeforeChangeSeconds;
+  if (!TakeEventDelivered() && still > 0) return DriverWaitForEvent(std::uint32_t(still * 1000));
   PageNextFrame();
   FeedAudio();
 }

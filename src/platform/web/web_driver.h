@@ -8,3 +8,8 @@
 
 // Keeps the audio worklet's queue filled; called whenever the show yields to the browser.
 void FeedAudio();
+// Seconds until the output's frame `frame` is heard (0 for none, or one heard already), no longer
+// than the worklet's queue lasts with half of it to spare.
+double SecondsUntilHeard(std::uint64_t frame);
+// Whether the show has taken an event from the page since the last call.
+bool TakeEventDelivered();
