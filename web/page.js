@@ -1,6 +1,6 @@
 // The page around the show: the start prompt, the canvas fitted to the space above the dock (the
 // messages, the buttons that open files and, on a touch screen, the show's keys), full screen,
-// keys, clicks and touch on the picture, the audio worklet, and the show's files: those served
+// keys, clicks and touch on the picture, the audio output, and the show's files: those served
 // beside the page (data/files.txt lists them), or those the person drops on the page or opens
 // with its buttons.
 // Their files are read in the browser and never leave it. What the page and the show agree on (the
@@ -178,26 +178,25 @@
 
   // ---- the audio output ----
 
+  // The show's sound goes out as buffers of the browser's own, each started where the one before
+  // ends, which the browser's audio thread plays without any script of the page's. A buffer
+  // queued after the queue ran dry starts at once; the frames handed to the output wait meanwhile.
   function makeAudio(page) {
     const audio = {
-      context: null, node: null, consumed: 0, consumedAt: 0,
-      // Made at once, silent until start(); false when the browser has no audio worklet, and
-      // then not before the person's click or key, as start() would have waited for it.
+      context: null,
+      queued: [],      // the buffers not yet played through: { start, frames }, in the context's frames
+      played: 0,       // the frames of those played through
+      consumedAt: 0,   // the context time of the last answer of consumed()
+      // Made at once, silent until start(); false when the browser has no audio, and then not
+      // before the person's click or key, as start() would have waited for it.
       async open(rate) {
-        let context = null;
         try {
           // The output's latency is allowed for; the longer buffers of 'playback' wake the page's
           // audio threads less often.
-          context = new AudioContext({ sampleRate: rate, latencyHint: 'playback' });
-          await context.audioWorklet.addModule('audio-worklet.js');
-          const node = new AudioWorkletNode(context, 'picshow-output', { numberOfInputs: 0, outputChannelCount: [2] });
-          node.port.onmessage = (event) => { audio.consumed = event.data.consumed; audio.consumedAt = event.data.at; };
-          node.connect(context.destination);
-          Object.assign(audio, { context, node });
+          audio.context = new AudioContext({ sampleRate: rate, latencyHint: 'playback' });
           return true;
         } catch (error) {
           page.say(`no audio: ${error.message || error}`);
-          if (context) context.close();
           await audio.start();
           return false;
         }
@@ -215,17 +214,42 @@
       },
       close() {
         if (!audio.context) return;
-        audio.node.port.postMessage('close');
         audio.context.close();
         audio.context = null;
       },
-      queue(samples) { audio.node.port.postMessage(samples, [samples.buffer]); },
+      // Interleaved stereo frames, to be played after those queued before.
+      queue(samples) {
+        const context = audio.context, frames = samples.length / 2;
+        const buffer = context.createBuffer(2, frames, context.sampleRate);
+        const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+        for (let frame = 0; frame < frames; frame++) {
+          left[frame] = samples[2 * frame];
+          right[frame] = samples[2 * frame + 1];
+        }
+        // Counted in frames, so that each buffer starts on the frame where the one before ends.
+        const last = audio.queued[audio.queued.length - 1];
+        const start = Math.max(last ? last.start + last.frames : 0, Math.ceil(context.currentTime * context.sampleRate));
+        const source = new AudioBufferSourceNode(context, { buffer });
+        source.connect(context.destination);
+        source.start(start / context.sampleRate);
+        audio.queued.push({ start, frames });
+      },
+      // The frames handed to the output by the context's time now, which consumedAt keeps.
+      consumed() {
+        const context = audio.context;
+        if (!context) return audio.played;
+        audio.consumedAt = context.currentTime;
+        const now = Math.round(audio.consumedAt * context.sampleRate);
+        while (audio.queued.length && audio.queued[0].start + audio.queued[0].frames <= now) audio.played += audio.queued.shift().frames;
+        const playing = audio.queued[0];
+        return audio.played + (playing ? Math.max(0, now - playing.start) : 0);
+      },
       now() { return audio.context.currentTime; },
-      // Seconds from a block handed to the output to its sound: the block itself, the
-      // browser's processing and the device.
+      // Seconds from a frame handed to the output to its sound: the browser's processing and the
+      // device.
       latency() {
         const context = audio.context;
-        return 128 / context.sampleRate + (context.baseLatency || 0) + (context.outputLatency || 0);
+        return (context.baseLatency || 0) + (context.outputLatency || 0);
       },
     };
     return audio;

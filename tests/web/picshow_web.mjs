@@ -180,7 +180,7 @@ async function checkShow(browser, url) {
     throw new Error(`the picture ${JSON.stringify(canvas)} is not within its place ${JSON.stringify(stage)}`);
   }
 
-  const audio = () => page.evaluate(() => ({ state: window.picshow.audio.context?.state, consumed: window.picshow.audio.consumed }));
+  const audio = () => page.evaluate(() => ({ state: window.picshow.audio.context?.state, consumed: window.picshow.audio.consumed() }));
   const heard = await audio();
   if (heard.state !== 'running') throw new Error(`the audio context is ${heard.state}`);
   await waitFor('the audio output does not advance', async () => (await audio()).consumed > heard.consumed + 4410);

@@ -1,6 +1,7 @@
 // The web driver's audio output: the callback's frames, rendered on the show's thread whenever
-// it yields, queued to an AudioWorklet that plays them. The worklet reports how many frames it
-// has handed to the output and when; the output's latency is the browser's own report.
+// it yields, queued to the page, which plays them as buffers of the browser's own one after the
+// other and tells how many frames it has handed to the output by when; the output's latency is
+// the browser's own report.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace {
 
-// Each chunk is one message to the worklet, which costs the page about as much as rendering it.
+// Each chunk is one buffer of the browser's, which costs the page about as much as rendering it.
 constexpr int ChunkFrames = 4096;
 // A quarter of a second queued covers the longest pauses of the page (a picture decoded, a
 // slow frame); the position heard does not depend on it.
@@ -28,7 +29,7 @@ struct Audio {
 
 Audio TheAudio;
 
-// Opens the page's audio context at `rate` and its worklet, silent; 0 when the browser has none.
+// Opens the page's audio context at `rate`, silent; 0 when the browser has none.
 EM_ASYNC_JS(int, PageOpenAudio, (int rate), { return await Module.page.audio.open(rate) ? 1 : 0; });
 // Returns when the person has let the page play (its first click or key), with the output running.
 EM_ASYNC_JS(void, PageStartAudio, (), { await Module.page.audio.start(); });
@@ -36,7 +37,7 @@ EM_JS(void, PageCloseAudio, (), { Module.page.audio.close(); });
 EM_JS(void, PageQueueAudio, (const float* samples, int count), {
   Module.page.audio.queue(HEAPF32.slice(samples >> 2, (samples >> 2) + count));
 });
-EM_JS(double, PageAudioConsumed, (), { return Module.page.audio.consumed; });
+EM_JS(double, PageAudioConsumed, (), { return Module.page.audio.consumed(); });
 EM_JS(double, PageAudioConsumedAt, (), { return Module.page.audio.consumedAt; });
 EM_JS(double, PageAudioNow, (), { return Module.page.audio.now(); });
 EM_JS(double, PageAudioLatency, (), { return Module.page.audio.latency(); });
@@ -88,13 +89,14 @@ double SecondsUntilHeard(std::uint64_t frame) {
   return frame > heard ? std::min(double(frame - heard) / audio.Rate, QueuedSeconds / 2) : 0;
 }
 
-// The worklet hands a block of frames to the output at the context time it reports; those
-// frames and everything the output still holds are heard after the output's latency.
+// The frames handed to the output by a context time, and everything the output still holds, are
+// heard after the output's latency.
 std::uint64_t DriverAudibleFrame() {
   Audio& audio = TheAudio;
   if (!audio.Started) return 0;
   auto held = std::uint64_t(PageAudioLatency() * audio.Rate);
-  return AudibleFrame(Consumed(), PageAudioConsumedAt(), held, PageAudioNow(), audio.Rate);
+  std::uint64_t consumed = Consumed();  // which sets the time of the answer
+  return AudibleFrame(consumed, PageAudioConsumedAt(), held, PageAudioNow(), audio.Rate);
 }
 
 bool DriverAudioLost() { return false; }

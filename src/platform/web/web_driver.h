@@ -1,15 +1,15 @@
 // What the web driver's files share among themselves. The page (web/page.js) hands the driver
-// its services as Module.page: the canvas, the keys, the audio worklet and the show's files.
+// its services as Module.page: the canvas, the keys, the audio output and the show's files.
 #pragma once
 #include "platform/driver_audio.h"
 #include "platform/driver_events.h"
 #include "platform/driver_program.h"
 #include "platform/driver_screen.h"
 
-// Keeps the audio worklet's queue filled; called whenever the show yields to the browser.
+// Keeps the page's queue of sound filled; called whenever the show yields to the browser.
 void FeedAudio();
 // Seconds until the output's frame `frame` is heard (0 for none, or one heard already), no longer
-// than the worklet's queue lasts with half of it to spare.
+// than the queue of sound lasts with half of it to spare.
 double SecondsUntilHeard(std::uint64_t frame);
 // Whether the show has taken an event from the page since the last call.
 bool TakeEventDelivered();
