@@ -36,14 +36,19 @@ int OnAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
+void DropImage(SharedFrame& frame) {
+  frame.Image->data = nullptr;  // the segment is the frame's, not the image's
+  XDestroyImage(frame.Image);
+  frame.Image = nullptr;
+}
+
 void ForgetWindow(SharedFrame& frame) {
   if (frame.Image) {
     XShmDetach(frame.Server, &frame.Segment);
-    frame.Image->data = nullptr;  // the segment is the frame's, not the image's
-    XDestroyImage(frame.Image);
+    DropImage(frame);
   }
   if (frame.Context) XFreeGC(frame.Server, frame.Context);
-  frame.Server = nullptr, frame.Target = 0, frame.Image = nullptr, frame.Context = nullptr, frame.Refused = false;
+  frame.Server = nullptr, frame.Target = 0, frame.Context = nullptr, frame.Refused = false;
 }
 
 // A window of 24 bits in 32-bit pixels of 0x00RRGGBB, on a server that can attach the segment
@@ -60,9 +65,7 @@ bool AttachToWindow(SharedFrame& frame, int width, int height) {
   if (!frame.Image) return false;
   if (frame.Image->bits_per_pixel != 32 || frame.Image->bytes_per_line != width * 4 ||
       frame.Image->byte_order != LSBFirst) {
-    frame.Image->data = nullptr;
-    XDestroyImage(frame.Image);
-    frame.Image = nullptr;
+    DropImage(frame);
     return false;
   }
   // A remote server cannot attach it: its refusal comes as an error, which is expected here.
@@ -73,9 +76,7 @@ bool AttachToWindow(SharedFrame& frame, int width, int height) {
   XSync(frame.Server, False);
   XSetErrorHandler(previous);
   if (!attached || AttachRefused) {
-    frame.Image->data = nullptr;
-    XDestroyImage(frame.Image);
-    frame.Image = nullptr;
+    DropImage(frame);
     return false;
   }
   frame.Context = XCreateGC(frame.Server, frame.Target, 0, nullptr);
