@@ -1,7 +1,6 @@
 #include "show/menu.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "display/present.h"
 #include "platform/additions.h"
@@ -11,16 +10,12 @@
 
 namespace {
 
-// A press of the pointer since the last question, and where on the frame.
-struct FramePoint {
-  int X = 0, Y = 0;
-};
-std::optional<FramePoint> PointerPress() {
-  FramePoint point;
-  if (!FramePointerPress(point.X, point.Y)) return std::nullopt;
-  return point;
+// Whether the pointer was pressed since the last question, wherever it was.
+bool PointerPressed() {
+  int x = 0, y = 0;
+  return FramePointerPress(x, y);
 }
-void ForgetPointerPress() { PointerPress(); }
+void ForgetPointerPress() { PointerPressed(); }
 
 // Fades `leaving` to black over one second of frames presented here; then `arriving`
 // starts its fade-in, which the frame loop shows from the next frame on. A press of the pointer
@@ -44,7 +39,7 @@ Picture& ChosenPicture() { return Shown(ShowPictures[CurrentIndex]); }
 // the same page and marker, and the menu at a steady level.
 bool FrameHoldsMenu(const Picture& menu, int page, MarkerPoint marker) {
   return MenuDrawn.Changes == FrameBufferChanges && MenuDrawn.Page == page && MenuDrawn.Marker == marker &&
-         !menu.FadeInActive && !menu.FadeOutActive;
+         !Fading(menu);
 }
 
 int EntriesPerPage() { return Show.Menu.EntriesPerColumn * Show.Menu.ColumnsPerPage; }
@@ -70,9 +65,9 @@ void MoveSelection() {
 
 // A press on an entry of the page shown marks it and opens it, as Up, Down and Enter would.
 bool EntryPressed() {
-  std::optional<FramePoint> press = PointerPress();
-  if (!press) return false;
-  std::int32_t entry = MenuEntryAt(press->X, press->Y);
+  int x = 0, y = 0;
+  if (!FramePointerPress(x, y)) return false;
+  std::int32_t entry = MenuEntryAt(x, y);
   if (entry == NoMenuEntry) return false;
   CurrentIndex = entry;
   return true;
@@ -105,7 +100,7 @@ void ViewerFrame() {
   chosen.Render();
   // A press anywhere on the picture leads back to the menu, as Enter does: where the picture
   // came from, and what a tap on a phone's picture is expected to do.
-  bool pressed = PointerPress().has_value();
+  bool pressed = PointerPressed();
   if (!KeyPressed(VK_RETURN) && !pressed) return;
   Viewing = 0;
   Transition(chosen, Shown(MenuPicture));
