@@ -18,14 +18,9 @@
 
 namespace {
 
-// The decoded size that counts as more than a picture can be: a picture is decoded at most
-// eight times smaller, so only one of gigapixels comes near it.
+// The decoded size that counts as more than a picture can be, in its blue, green and red bytes:
+// a picture is decoded at most eight times smaller, so only one of gigapixels comes near it.
 constexpr std::uint64_t MaxDecodedBytes = 128u << 20;
-
-std::uint32_t RowPadding(std::uint32_t width) {
-  std::uint32_t rowBytes = width * 3;
-  return ((rowBytes + 3) & ~3u) - rowBytes;
-}
 
 std::uint32_t ColourCodeFor(std::uint32_t channels) {
   if (channels == 1) return JpegColourGrey;
@@ -73,9 +68,10 @@ Plan PlanFor(const JpegParams& params) {
   return {file, fitted};
 }
 
-// Reads the file's parameters and prepares the record to decode it as `plan` says; the reason
-// when the file cannot be read or its size is not acceptable, else null.
-const char* PrepareDecode(JpegParams& params, const char* path, Plan& plan, std::uint64_t& totalBytes) {
+// Reads the file's parameters and prepares the record to decode it as `plan` says, into
+// 0x00RRGGBB pixels; the reason when the file cannot be read or its size is not acceptable,
+// else null.
+const char* PrepareDecode(JpegParams& params, const char* path, Plan& plan) {
   params.FileName = path;
   if (JpegRead(&params, JpegReadParams) != 0) return JpegErrorText(&params);
   params.JpegColour = ColourCodeFor(params.JpegChannels);
@@ -84,11 +80,16 @@ const char* PrepareDecode(JpegParams& params, const char* path, Plan& plan, std:
   plan = PlanFor(params);
   params.OutputWidth = plan.decoded.width;
   params.OutputHeight = plan.decoded.height;
-  params.OutputChannels = 3;
-  params.OutputRowPadding = RowPadding(plan.decoded.width);
-  totalBytes = (std::uint64_t(plan.decoded.width) * 3 + params.OutputRowPadding) * plan.decoded.height;
-  if (totalBytes > MaxDecodedBytes) return "picture too large";
+  params.OutputChannels = 4;
+  if (std::uint64_t(plan.decoded.width) * plan.decoded.height * 3 > MaxDecodedBytes) return "picture too large";
   return nullptr;
+}
+
+// Whether the picture is shown as decoded, upright at its decoded size: then it is decoded
+// straight into the frame's pixels, with no pass of its own to lay it out.
+bool ShownAsDecoded(const JpegParams& params, const Plan& plan) {
+  return params.JpegOrientation == JpegUpright && plan.decoded.width == plan.fitted.width &&
+         plan.decoded.height == plan.fitted.height;
 }
 
 // Where each shown pixel comes from in the fitted picture (rows `width` apart), for the Exif
@@ -122,21 +123,28 @@ void PlaceUpright(const std::uint32_t* fitted, Size fittedSize, std::uint32_t or
   }
 }
 
-// The decoded picture, fitted, upright and centred, into `pixels`, the rest black.
-void LayOut(const JpegParams& params, const Plan& plan, std::uint32_t* pixels) {
+// Where the picture's top-left pixel lies in `pixels` when centred in them; the rest black.
+std::uint32_t* Centre(const JpegParams& params, const Plan& plan, std::uint32_t* pixels) {
   Size shown = Turned(plan.fitted, IsTurned(params.JpegOrientation));
   std::size_t width = std::size_t(FrameWidth), height = std::size_t(FrameHeight);
   if (shown.width < width || shown.height < height) std::memset(pixels, 0, width * height * sizeof *pixels);
-  std::uint32_t* corner = pixels + (height - shown.height) / 2 * width + (width - shown.width) / 2;
-  DecodedImage image{params.OutputBuffer, plan.decoded.width, plan.decoded.height,
-                     std::size_t(plan.decoded.width) * 3 + params.OutputRowPadding};
+  return pixels + (height - shown.height) / 2 * width + (width - shown.width) / 2;
+}
+
+// The decoded picture (not shown as decoded), fitted and upright, from `corner` on.
+void LayOut(const JpegParams& params, const Plan& plan, const std::uint32_t* decoded, std::uint32_t* corner) {
+  DecodedImage image{decoded, plan.decoded.width, plan.decoded.height, plan.decoded.width};
   if (params.JpegOrientation == JpegUpright) {
-    FitDecoded(image, corner, width, plan.fitted.width, plan.fitted.height);
+    ShrinkDecoded(image, corner, std::size_t(FrameWidth), plan.fitted.width, plan.fitted.height);
     return;
   }
-  std::vector<std::uint32_t> fitted(std::size_t(plan.fitted.width) * plan.fitted.height);
-  FitDecoded(image, fitted.data(), plan.fitted.width, plan.fitted.width, plan.fitted.height);
-  PlaceUpright(fitted.data(), plan.fitted, params.JpegOrientation, corner);
+  std::vector<std::uint32_t> fitted;
+  if (plan.fitted.width < plan.decoded.width || plan.fitted.height < plan.decoded.height) {
+    fitted.resize(std::size_t(plan.fitted.width) * plan.fitted.height);
+    ShrinkDecoded(image, fitted.data(), plan.fitted.width, plan.fitted.width, plan.fitted.height);
+    decoded = fitted.data();
+  }
+  PlaceUpright(decoded, plan.fitted, params.JpegOrientation, corner);
 }
 
 // The level that a fade begun at `start` has reached by now, in 64 bits so that a fade seen
@@ -189,14 +197,20 @@ void DecodeFile(const char* path, std::uint32_t* pixels) {
   JpegParams params{};
   JpegInit(&params);
   Plan plan{};
-  std::uint64_t totalBytes = 0;
-  const char* failure = PrepareDecode(params, path, plan, totalBytes);
-  std::unique_ptr<std::uint8_t[]> decoded;
+  const char* failure = PrepareDecode(params, path, plan);
+  std::unique_ptr<std::uint32_t[]> decoded;
+  std::uint32_t* corner = nullptr;
   if (!failure) {
-    decoded.reset(new (std::nothrow) std::uint8_t[totalBytes]);
-    params.OutputBuffer = decoded.get();
-    if (!decoded) failure = "out of memory";
-    else if (JpegRead(&params, JpegReadImage) != 0) failure = JpegErrorText(&params);
+    corner = Centre(params, plan, pixels);
+    if (ShownAsDecoded(params, plan)) {
+      params.OutputBuffer = reinterpret_cast<std::uint8_t*>(corner);
+      params.OutputRowPadding = (std::uint32_t(FrameWidth) - plan.decoded.width) * sizeof *corner;
+    } else {
+      decoded.reset(new (std::nothrow) std::uint32_t[std::size_t(plan.decoded.width) * plan.decoded.height]);
+      params.OutputBuffer = reinterpret_cast<std::uint8_t*>(decoded.get());
+      if (!decoded) failure = "out of memory";
+    }
+    if (!failure && JpegRead(&params, JpegReadImage) != 0) failure = JpegErrorText(&params);
   }
   if (failure) {
     std::fprintf(UserLines(), "picshow: %s: %s\n", DataFilePath(path).c_str(), failure);
@@ -206,7 +220,7 @@ void DecodeFile(const char* path, std::uint32_t* pixels) {
       std::fprintf(UserLines(), "picshow: %s: damaged, shown as far as it decodes (%s)\n", DataFilePath(path).c_str(),
                    JpegWarningText(&params));
     }
-    LayOut(params, plan, pixels);
+    if (decoded) LayOut(params, plan, decoded.get(), corner);
   }
   JpegFree(&params);
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,12 +39,12 @@ AreaTaps TapsFor(std::uint32_t source, std::uint32_t target) {
 }
 
 // One source row shrunk along its length: blue, green, red floats per target pixel.
-void ShrinkRow(const std::uint8_t* row, const AreaTaps& taps, float* out) {
+void ShrinkRow(const std::uint32_t* row, const AreaTaps& taps, float* out) {
   for (std::size_t o = 0; o < taps.first.size(); ++o) {
-    const std::uint8_t* pixel = row + std::size_t(taps.first[o]) * 3;
+    const auto* pixel = reinterpret_cast<const std::uint8_t*>(row + taps.first[o]);
     const float* weight = &taps.weights[o * taps.span];
     float blue = 0, green = 0, red = 0;
-    for (std::uint32_t k = 0; k < taps.count[o]; ++k, pixel += 3) {
+    for (std::uint32_t k = 0; k < taps.count[o]; ++k, pixel += 4) {
       blue += weight[k] * pixel[0];
       green += weight[k] * pixel[1];
       red += weight[k] * pixel[2];
@@ -71,28 +70,10 @@ void PackRow(const float* sum, std::uint32_t* target, std::size_t count) {
   }
 }
 
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+}  // namespace
 
-// Blue-green-red bytes into frame pixels. Four pixels at a time from a 16-byte load at each
-// 12 bytes, one byte shuffle each (what GCC makes of the plain loop takes three times the
-// instructions); the last load of a row would read past it, so the row's end goes one by one.
-CLONED_FOR_WIDE_VECTORS
-void ExpandRow(const std::uint8_t* source, std::uint32_t* target, std::size_t count) {
-  std::size_t x = 0;
-  for (; x + 6 <= count; x += 4) {  // a load of 16 bytes from pixel x ends in pixel x + 5
-    Bytes16 bytes;
-    std::memcpy(&bytes, source + 3 * x, sizeof bytes);
-    const Bytes16 pixels = __builtin_shufflevector(bytes, Bytes16{}, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10,
-                                                   11, 16);  // 16: a zero byte
-    std::memcpy(target + x, &pixels, sizeof pixels);
-  }
-  for (; x < count; ++x) {
-    target[x] = source[3 * x] | source[3 * x + 1] << 8 | source[3 * x + 2] << 16;
-  }
-}
-
-void ShrinkByArea(const DecodedImage& image, std::uint32_t* target, std::size_t targetStride,
-                  std::uint32_t targetWidth, std::uint32_t targetHeight) {
+void ShrinkDecoded(const DecodedImage& image, std::uint32_t* target, std::size_t targetStride,
+                   std::uint32_t targetWidth, std::uint32_t targetHeight) {
   AreaTaps columns = TapsFor(image.width, targetWidth);
   AreaTaps rows = TapsFor(image.height, targetHeight);
   std::size_t floats = std::size_t(targetWidth) * 3;
@@ -103,23 +84,10 @@ void ShrinkByArea(const DecodedImage& image, std::uint32_t* target, std::size_t 
     for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
       if (rows.first[y] + k != shrunkRow) {
         shrunkRow = rows.first[y] + k;
-        ShrinkRow(image.bytes + std::size_t(shrunkRow) * image.stride, columns, shrunk.data());
+        ShrinkRow(image.pixels + std::size_t(shrunkRow) * image.stride, columns, shrunk.data());
       }
       AddWeightedRow(shrunk.data(), rows.weights[std::size_t(y) * rows.span + k], sum.data(), floats);
     }
     PackRow(sum.data(), target + y * targetStride, targetWidth);
-  }
-}
-
-}  // namespace
-
-void FitDecoded(const DecodedImage& image, std::uint32_t* target, std::size_t targetStride,
-                std::uint32_t targetWidth, std::uint32_t targetHeight) {
-  if (targetWidth < image.width || targetHeight < image.height) {
-    ShrinkByArea(image, target, targetStride, targetWidth, targetHeight);
-    return;
-  }
-  for (std::uint32_t y = 0; y < targetHeight; ++y) {
-    ExpandRow(image.bytes + y * image.stride, target + y * targetStride, targetWidth);
   }
 }

@@ -32,14 +32,15 @@ constexpr std::uint32_t JpegScaledSize(std::uint32_t size, std::uint32_t eighths
 
 struct JpegParams {
   // Output, set by the caller before JpegReadImage. Rows are written top first, each
-  // followed by OutputRowPadding bytes; pixels are blue, green, red whatever the file holds
-  // (grey repeated three times, CMYK and YCCK converted).
+  // followed by OutputRowPadding bytes (left as they were); pixels are blue, green, red whatever
+  // the file holds (grey repeated three times, CMYK and YCCK converted), and with
+  // OutputChannels 4 a zero byte after each, 32-bit 0x00RRGGBB pixels.
   // A PNG's alpha is laid over black; its gamma and colour profile are not applied.
   std::uint8_t* OutputBuffer;
   std::uint32_t OutputWidth;   // the file's width or one of its JpegScaledSize, the same eighths
   std::uint32_t OutputHeight;  // as the height
   std::uint32_t OutputRowPadding;
-  std::uint32_t OutputChannels;  // 3
+  std::uint32_t OutputChannels;  // 3 (JpegInit sets it), or 4: picshow's addition
   std::uint32_t OutputColour;    // JpegInit sets JpegColourBgr
   const char* FileName;          // zero-terminated path, set by the caller
   // The file's parameters, filled in by JpegReadParams.

@@ -32,6 +32,60 @@ Read ReadParamsOf(const Bytes& bytes, const std::string& name = "picture.jpg") {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// The file decoded whole at its own size into rows of `channels`-byte pixels, each row followed
+// by `padding` bytes of 0xAB.
+Bytes DecodedRows(const Bytes& file, std::uint32_t channels, std::uint32_t padding) {
+  std::string path = ScratchPath("decoded");
+  WriteBytes(path, file);
+  JpegParams params{};
+  JpegInit(&params);
+  params.FileName = path.c_str();
+  EXPECT_EQ(JpegRead(&params, JpegReadParams), 0) << JpegErrorText(&params);
+  Bytes rows((params.JpegWidth * channels + padding) * params.JpegHeight, 0xAB);
+  params.OutputBuffer = rows.data();
+  params.OutputWidth = params.JpegWidth;
+  params.OutputHeight = params.JpegHeight;
+  params.OutputChannels = channels;
+  params.OutputRowPadding = padding;
+  EXPECT_EQ(JpegRead(&params, JpegReadImage), 0) << JpegErrorText(&params);
+  JpegFree(&params);
+  return rows;
+}
+
+// Four bytes a pixel are the three bytes' blue, green and red and a zero, from every kind of
+// file; the rows' padding is left as it was either way.
+TEST(PictureDecoder, FourBytesAPixelAreTheThreeAndAZero) {
+  constexpr int Width = 5, Height = 3;
+  std::vector<std::uint8_t> colours, greys, inks;
+  for (int i = 0; i < Width * Height; ++i) {
+    colours.insert(colours.end(), {std::uint8_t(17 * i), std::uint8_t(255 - 9 * i), std::uint8_t(40 + i)});
+    greys.push_back(std::uint8_t(16 * i));
+    inks.insert(inks.end(), {std::uint8_t(10 * i), 200, std::uint8_t(255 - 5 * i), 128});
+  }
+  const struct {
+    const char* kind;
+    Bytes file;
+  } files[] = {
+      {"colour JPEG", EncodeJpeg(Width, Height, colours, {.Quality = 100})},
+      {"grey JPEG", EncodeJpeg(Width, Height, greys, {.Channels = 1, .Quality = 100})},
+      {"CMYK JPEG", EncodeJpeg(Width, Height, inks, {.Channels = 4, .Quality = 100})},
+      {"PNG", EncodePngRgb(Width, Height, colours)},
+  };
+  for (const auto& f : files) {
+    const Bytes three = DecodedRows(f.file, 3, 2), four = DecodedRows(f.file, 4, 3);
+    for (int y = 0; y < Height; ++y) {
+      const unsigned char* row3 = &three[y * (Width * 3 + 2)];
+      const unsigned char* row4 = &four[y * (Width * 4 + 3)];
+      for (int x = 0; x < Width; ++x) {
+        EXPECT_EQ(Bytes(row4 + 4 * x, row4 + 4 * x + 4), Bytes({row3[3 * x], row3[3 * x + 1], row3[3 * x + 2], 0}))
+            << f.kind << ", pixel " << x << ", row " << y;
+      }
+      EXPECT_EQ(Bytes(row3 + Width * 3, row3 + Width * 3 + 2), Bytes(2, 0xAB)) << f.kind << ", row " << y;
+      EXPECT_EQ(Bytes(row4 + Width * 4, row4 + Width * 4 + 3), Bytes(3, 0xAB)) << f.kind << ", row " << y;
+    }
+  }
+}
+
 TEST(PictureDecoder, AMisnamedFileIsReadOrSaysWhatItIs) {
   Read png = ReadParamsOf(EncodePngRgb(5, 3, std::vector<std::uint8_t>(45, 9)), "really-a-png.jpg");
   EXPECT_EQ(png.result, 0) << png.error;

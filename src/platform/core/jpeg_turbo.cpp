@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,35 +119,54 @@ void ReadHeader(Session& session, JpegParams* params) {
   params->JpegOrientation = OrientationOf(info);
 }
 
-// Stored CMYK is inverted (255 means no ink), as image editors write it.
-void CmykRowToBgr(const unsigned char* cmyk, unsigned char* bgr, std::uint32_t width) {
-  for (std::uint32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+// Stored CMYK is inverted (255 means no ink), as image editors write it. Pixels of `channels`
+// bytes, the fourth zero.
+void CmykRowToBgr(const unsigned char* cmyk, unsigned char* bgr, std::uint32_t width, std::uint32_t channels) {
+  for (std::uint32_t x = 0; x < width; ++x, cmyk += 4, bgr += channels) {
     unsigned k = cmyk[3];
     bgr[0] = (cmyk[2] * k + 127) / 255;
     bgr[1] = (cmyk[1] * k + 127) / 255;
     bgr[2] = (cmyk[0] * k + 127) / 255;
+    if (channels == 4) bgr[3] = 0;
   }
 }
 
+// libjpeg fills the fourth byte of its 4-byte pixels with 255; the output's is zero.
+void CopyClearingFourthBytes(const unsigned char* from, unsigned char* to, std::uint32_t width) {
+  for (std::size_t x = 0; x < width; ++x) {  // whole pixels, which vectorises
+    std::uint32_t pixel;
+    std::memcpy(&pixel, from + 4 * x, sizeof pixel);
+    pixel &= 0x00FFFFFFu;
+    std::memcpy(to + 4 * x, &pixel, sizeof pixel);
+  }
+}
+
+// libjpeg-turbo's colour conversion writes a row that starts on a vector boundary past the
+// caches (non-temporal stores). CMYK rows and 4-byte pixels are decoded a few rows at a time
+// into rows of the decoder's memory that start this many bytes past one, where they stay in the
+// cache for the pass that converts or copies them into the output.
+constexpr std::uint32_t HeldRowSkew = 4;
+
 // Decodes rows into the output until the picture or the file's data ends; the rows decoded. A
 // picture of several scans is read whole before its first row comes out: it decodes to the end.
-std::uint32_t ReadRows(Session& session, JpegParams* params, std::size_t pitch) {
+std::uint32_t ReadRows(Session& session, JpegParams* params) {
   jpeg_decompress_struct& info = session.info;
   bool ink = IsInk(info.out_color_space);
+  bool held = ink || params->OutputChannels == 4;
   bool stopWhereDataEnds = !jpeg_has_multiple_scans(&info);
-  JSAMPARRAY inkRows = ink ? info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                     info.output_width * 4, RowsPerRead)
-                           : nullptr;
+  JSAMPARRAY heldRows = held ? info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                       info.output_width * 4 + HeldRowSkew, RowsPerRead)
+                             : nullptr;
   while (info.output_scanline < info.output_height && !(stopWhereDataEnds && session.dataEnded)) {
     std::uint32_t first = info.output_scanline;
     std::uint32_t wanted = std::min<std::uint32_t>(RowsPerRead, info.output_height - first);
     JSAMPROW rows[RowsPerRead];
-    for (std::uint32_t i = 0; i < wanted; ++i) {
-      rows[i] = ink ? inkRows[i] : params->OutputBuffer + (first + i) * pitch;
-    }
+    for (std::uint32_t i = 0; i < wanted; ++i) rows[i] = held ? heldRows[i] + HeldRowSkew : OutputRow(params, first + i);
     std::uint32_t count = jpeg_read_scanlines(&info, rows, wanted);
-    for (std::uint32_t i = 0; ink && i < count; ++i) {
-      CmykRowToBgr(inkRows[i], params->OutputBuffer + (first + i) * pitch, info.output_width);
+    for (std::uint32_t i = 0; held && i < count; ++i) {
+      unsigned char* out = OutputRow(params, first + i);
+      if (ink) CmykRowToBgr(rows[i], out, info.output_width, params->OutputChannels);
+      else CopyClearingFourthBytes(rows[i], out, info.output_width);
     }
   }
   return info.output_scanline;
@@ -157,12 +177,13 @@ void DecodeImage(Session& session, JpegParams* params, std::uint32_t eighths, st
   jpeg_decompress_struct& info = session.info;
   info.scale_num = eighths;
   info.scale_denom = 8;
-  info.out_color_space = IsInk(info.jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
+  J_COLOR_SPACE bgr = params->OutputChannels == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
+  info.out_color_space = IsInk(info.jpeg_color_space) ? JCS_CMYK : bgr;
   jpeg_start_decompress(&info);
   if (info.output_width != params->OutputWidth || info.output_height != params->OutputHeight) {
     StopPass(session, "decoded at an unexpected size");
   }
-  rowsDecoded = ReadRows(session, params, params->OutputWidth * 3 + params->OutputRowPadding);
+  rowsDecoded = ReadRows(session, params);
   if (rowsDecoded == info.output_height) jpeg_finish_decompress(&info);
 }
 

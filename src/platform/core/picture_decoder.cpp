@@ -45,7 +45,7 @@ int ReadParams(JpegParams* params) {
 int ReadImage(JpegParams* params) {
   if (params->Decoder->file.empty() && ReadParams(params) != 0) return -1;
   std::uint32_t eighths = RequestedEighths(params);
-  if (!params->OutputBuffer || params->OutputChannels != 3 || eighths == 0) {
+  if (!params->OutputBuffer || (params->OutputChannels != 3 && params->OutputChannels != 4) || eighths == 0) {
     return Fail(params, "output does not match the picture");
   }
   JpegDecoder& decoder = *params->Decoder;
@@ -59,8 +59,9 @@ int ReadImage(JpegParams* params) {
     ok = true;
   }
   // Rows that the damaged file's data did not reach stay black.
-  std::size_t pitch = std::size_t(params->OutputWidth) * 3 + params->OutputRowPadding;
-  std::fill(params->OutputBuffer + rowsDecoded * pitch, params->OutputBuffer + params->OutputHeight * pitch, 0);
+  for (std::uint32_t row = rowsDecoded; row < params->OutputHeight; ++row) {
+    std::fill_n(OutputRow(params, row), std::size_t(params->OutputWidth) * params->OutputChannels, 0);
+  }
   return ok ? 0 : -1;
 }
 

@@ -29,6 +29,12 @@ bool JpegFileDecode(JpegParams* params, std::uint32_t eighths, std::uint32_t& ro
 bool PngFileReadHeader(JpegParams* params);
 bool PngFileDecode(JpegParams* params, std::uint32_t& rowsDecoded);
 
+// Where row `y` of the output starts.
+inline std::uint8_t* OutputRow(const JpegParams* params, std::uint32_t y) {
+  return params->OutputBuffer +
+         std::size_t(y) * (std::size_t(params->OutputWidth) * params->OutputChannels + params->OutputRowPadding);
+}
+
 // The record's colour code for a file of `channels` channels.
 inline std::uint32_t JpegColourOf(std::uint32_t channels) {
   return channels == 1 ? JpegColourGrey : channels == 3 ? JpegColourYCbCr : JpegColourOther;

@@ -150,11 +150,15 @@ void FinishRow(Shrink& shrink, const JpegParams* params, std::uint32_t outRow) {
   std::size_t first = std::size_t(outRow % shrink.rowsHeld) * shrink.outWidth;
   std::uint16_t* sums = shrink.sums.data() + first * 3;
   std::uint8_t* counts = shrink.counts.data() + first;
-  std::uint8_t* out = params->OutputBuffer + std::size_t(outRow) * (shrink.outWidth * 3 + params->OutputRowPadding);
-  for (std::uint32_t i = 0; i < shrink.outWidth * 3; ++i) {
-    unsigned count = counts[i / 3];
-    out[i] = count ? std::uint8_t((sums[i] + count / 2) / count) : 0;
-    sums[i] = 0;
+  std::uint8_t* out = OutputRow(params, outRow);
+  for (std::uint32_t x = 0; x < shrink.outWidth; ++x, out += params->OutputChannels) {
+    unsigned count = counts[x];
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      std::uint16_t& sum = sums[3 * x + c];
+      out[c] = count ? std::uint8_t((sum + count / 2) / count) : 0;
+      sum = 0;
+    }
+    if (params->OutputChannels == 4) out[3] = 0;
   }
   std::memset(counts, 0, shrink.outWidth);
 }
