@@ -35,8 +35,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double picshow_largest_show_file(const char* nam
 std::uint32_t DriverTicks() { return std::uint32_t(std::uint64_t(emscripten_get_now())); }
 double DriverSeconds() { return emscripten_get_now() / 1000; }
 
-// Every wait gives the browser its turn: its events, the animation frame and the audio.
+// Every wait gives the browser its turn: its events, the animation frame and the audio. The
+// Sleep(0) that follows each present at once has nothing left to give up: the present's wait for
+// the refresh gave the browser its turn just before, and another would cost the page a task.
 void DriverSleep(std::uint32_t milliseconds) {
+  if (TakeRefreshWaited() && milliseconds == 0) return;
   emscripten_sleep(milliseconds);
   FeedAudio();
 }

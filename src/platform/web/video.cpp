@@ -126,12 +126,17 @@ void DriverPresentScreen() {
 // lateness under load to spare.
 constexpr double PacedBeforeChangeSeconds = 0.045;
 
+bool RefreshWaited = false;
+
 void DriverWaitForRefresh() {
+  RefreshWaited = true;
   double still = SecondsUntilHeard(TakeFrameHold()) - PacedBeforeChangeSeconds;
   if (!TakeEventDelivered() && still > 0) return DriverWaitForEvent(std::uint32_t(still * 1000));
   PageNextFrame();
   FeedAudio();
 }
+
+bool TakeRefreshWaited() { return std::exchange(RefreshWaited, false); }
 
 bool DriverRestoreScreen() { return !TheScreen.Back.empty(); }
 

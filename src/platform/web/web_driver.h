@@ -11,5 +11,7 @@ void FeedAudio();
 // Seconds until the output's frame `frame` is heard (0 for none, or one heard already), no longer
 // than the queue of sound lasts with half of it to spare.
 double SecondsUntilHeard(std::uint64_t frame);
+// Whether the show has waited for a refresh (a present does) since the last call.
+bool TakeRefreshWaited();
 // Whether the show has taken an event from the page since the last call.
 bool TakeEventDelivered();
