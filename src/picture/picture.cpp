@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "platform/cpu_clones.h"
 #include "picture/resample.h"
 #include "platform/additions.h"
@@ -186,6 +190,28 @@ void ScaleEachPixel(const std::uint32_t* pixels, std::uint32_t* frame, int count
   }
 }
 
+#if defined(__wasm_simd128__)
+// The same products in WebAssembly's 16-bit lanes, four pixels at a time: blue and red each
+// alone in a 16-bit half of its pixel, then green and the top byte shifted down into the same
+// halves. The browser makes one x86 multiply of eight 16-bit lanes where the loop above, which
+// the compiler vectorises in 32-bit lanes, takes two multiplies of four that are slower each.
+void ScaleFourPixelsAtATime(const std::uint32_t* pixels, std::uint32_t* frame, int count, std::uint32_t level) {
+  const v128_t factor = wasm_i16x8_splat(std::int16_t(level));
+  const v128_t redBlue = wasm_i32x4_splat(0x00FF00FF);
+  const v128_t green = wasm_i32x4_splat(0x0000FF00);
+  const v128_t top = wasm_i32x4_splat(std::int32_t(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    v128_t p = wasm_v128_load(pixels + i);
+    v128_t scaledRedBlue = wasm_u16x8_shr(wasm_i16x8_mul(wasm_v128_and(p, redBlue), factor), 8);
+    v128_t scaledGreen = wasm_v128_and(wasm_i16x8_mul(wasm_u16x8_shr(p, 8), factor), green);
+    v128_t kept = wasm_v128_and(wasm_v128_load(frame + i), top);
+    wasm_v128_store(frame + i, wasm_v128_or(wasm_v128_or(scaledRedBlue, scaledGreen), kept));
+  }
+  ScaleEachPixel(pixels + i, frame + i, count - i, level);
+}
+#endif
+
 // A picture made where an earlier one lived is not the one the FrameBuffer holds.
 void ForgetIfLastRendered(const Picture* picture) {
   if (LastRendered.Shown == picture) LastRendered = {};
@@ -323,5 +349,9 @@ void FrameBufferDrawnOn() {
 
 void ScalePixels(const std::uint32_t* pixels, std::uint32_t* frame, int count,
                  std::uint32_t level) {
+#if defined(__wasm_simd128__)
+  ScaleFourPixelsAtATime(pixels, frame, count, level);
+#else
   ScaleEachPixel(pixels, frame, count, level);
+#endif
 }
