@@ -86,8 +86,10 @@ double SecondsUntilHeard(std::uint64_t frame) {
   if (!audio.Started || frame == 0) return 0;
   std::uint64_t heard = DriverAudibleFrame();
   frame = std::min(frame, audio.Produced);
-  return frame > heard ? std::min(double(frame - heard) / audio.Rate, QueuedSeconds / 2) : 0;
+  return frame > heard ? double(frame - heard) / audio.Rate : 0;
 }
+
+double LongestUnfedSeconds() { return QueuedSeconds / 2; }
 
 // The frames handed to the output by a context time, and everything the output still holds, are
 // heard after the output's latency.

@@ -10,6 +10,7 @@
 // change taken from the page.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -130,7 +131,7 @@ bool RefreshWaited = false;
 
 void DriverWaitForRefresh() {
   RefreshWaited = true;
-  double still = SecondsUntilHeard(TakeFrameHold()) - PacedBeforeChangeSeconds;
+  double still = std::min(SecondsUntilHeard(TakeFrameHold()) - PacedBeforeChangeSeconds, LongestUnfedSeconds());
   if (!TakeEventDelivered() && still > 0) return DriverWaitForEvent(std::uint32_t(still * 1000));
   PageNextFrame();
   FeedAudio();
