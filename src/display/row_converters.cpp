@@ -77,8 +77,6 @@ template <int FirstByte, int SecondByte, int ThirdByte>
   }
 }
 
-std::uint32_t Unchanged(std::uint32_t pixel) { return pixel; }
-
 // Byte-reversed, the pixel's blue, green and red stand in its top three bytes in reverse order:
 // one byte shuffle and a shift a vector (SSSE3 and up), where masks and shifts took seven
 // instructions, and the more instructions a loop bound by memory has to issue, the fewer of
@@ -119,9 +117,11 @@ std::uint16_t ToBgr555(std::uint32_t pixel) {
 
 // Per CPU: AVX-512 pays only for the 16-bit packing; the 32-bit loops are bound by memory and
 // the 24-bit byte shuffles get slower.
-CLONED_UP_TO_AVX2
+// The frame's own layout: its bytes as they stand. The C library's copy is chosen per CPU and
+// moves a long row with the processor's string moves, which do not read in the lines they
+// overwrite, as a loop of vector stores does off the caches: a frame of any size costs a memcpy.
 void Rgb32Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
-  ConvertEachPixel<std::uint32_t, Unchanged>(source, destination, count);
+  std::memcpy(destination, source, std::size_t(count) * sizeof(std::uint32_t));
 }
 
 CLONED_UP_TO_AVX2
@@ -164,7 +164,7 @@ void Bgr555Row(const std::uint32_t* source, void* destination, std::uint32_t cou
   ConvertEachPixel<std::uint16_t, ToBgr555>(source, destination, count);
 }
 
-// A 32-bit frame larger than this is stored past the caches: it is larger than the last-level
+// A 32-bit frame with red and blue swapped, larger than this, is stored past the caches: it is larger than the last-level
 // cache of most machines, so a plain store would first read in each line that it overwrites
 // (12 bytes moved a pixel where a memcpy moves 8). A 1920x1080 frame (8 MB) stays in the caches
 // here and was slower streamed; 24- and 16-bit rows, whose stores are 3/4 and 1/2 of the read,
@@ -209,11 +209,11 @@ struct SurfaceFormat {
   std::uint32_t blueMask;
   std::uint32_t alphaMask;
   RowConverter converter;
-  RowConverter streamed;  // for a frame larger than StreamedFrameBytes (32-bit ones stream)
+  RowConverter streamed;  // for a frame larger than StreamedFrameBytes (the swapped 32-bit ones stream)
 };
 
 constexpr SurfaceFormat SupportedFormats[] = {
-    {32, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb32, StreamRow<ConvertRowRgb32>},
+    {32, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb32, ConvertRowRgb32},
     {32, 0xFF, 0xFF00, 0xFF0000, 0, ConvertRowBgr32, StreamRow<ConvertRowBgr32>},
     {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, ConvertRowBgra32, StreamRow<ConvertRowBgra32>},
     {24, 0xFF0000, 0xFF00, 0xFF, 0, ConvertRowRgb24, ConvertRowRgb24},
