@@ -121,6 +121,7 @@ std::uint16_t ToBgr555(std::uint32_t pixel) {
 // moves a long row with the processor's string moves, which do not read in the lines they
 // overwrite, as a loop of vector stores does off the caches: a frame of any size costs a memcpy.
 void Rgb32Row(const std::uint32_t* source, void* destination, std::uint32_t count) {
+  if (count == 0) return;  // memcpy takes no null pointer, even for no bytes
   std::memcpy(destination, source, std::size_t(count) * sizeof(std::uint32_t));
 }
 
