@@ -21,7 +21,8 @@ version=$("$build/src/picshow" --version | cut -d' ' -f2)
 deb=$work/cpack/picshow_${version}_amd64.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/cpack")"
 
-lintian "$deb" >"$work/lintian.log" 2>&1 || true
+# lintian leaves scratch files (mldbm-elf-*) in TMPDIR: here, the work folder, removed with it.
+TMPDIR="$work" lintian "$deb" >"$work/lintian.log" 2>&1 || true
 ! grep -q "^E:" "$work/lintian.log" || fail "lintian: $(grep "^E:" "$work/lintian.log")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
